@@ -29,6 +29,7 @@
 #include "engine/engine_loop.h"
 #include "engine/platform/pulse_capture.h"
 #include "engine/platform/sleep_clock.h"
+#include "engine/platform/x11_hotkey_keys.h"
 #include "engine/process_state.h"
 #include "settings/language.h"
 #include "ui/info_windows.h"
@@ -65,7 +66,8 @@ struct AppContext {
   std::unique_ptr<PulseCapture> capture;
   std::unique_ptr<SleepClock> clock;
 
-  // The engine and its thread (step 24); never joined.
+  // The engine with its hotkey keys, and its thread (step 24); never joined.
+  std::unique_ptr<X11HotkeyKeys> hotkeyKeys;
   std::unique_ptr<Engine> engine;
   std::thread engineThread;
 

@@ -1,9 +1,9 @@
 #include "app/commands.h"
 
-#include <cstdint>
 #include <mutex>
 
 #include "app/operations.h"
+#include "engine/list_selections.h"
 #include "engine/process_state.h"
 #include "ui/store/control_ids.h"
 #include "ui/store/control_store.h"
@@ -189,20 +189,7 @@ void Commands::Close() {
 
 // Runs on every event of the list, so merely opening it in mode 1 writes the thresholds
 // when they were loaded since the last write.
-void Commands::Mode() {
-  state_.LightMode = static_cast<std::int8_t>(store_.State(ModeCombo));
-  ops_.SetChannel(0, 0);
-  if (state_.LightMode == kManualThresholdMode) {
-    if (state_.ThresholdsLoaded == 0) ops_.LoadThresholds();
-  } else {
-    ops_.ZeroThresholds();
-  }
-  if (state_.ThresholdsLoaded == 1) {
-    ops_.SaveThresholds();
-    state_.ThresholdsLoaded = 0;
-  }
-  ops_.ClearBandLevels();
-}
+void Commands::Mode() { ApplyModeSelection(state_, ops_, store_.State(ModeCombo)); }
 
 void Commands::Language() {
   std::string name = store_.Text(LanguageCombo);
@@ -216,37 +203,9 @@ void Commands::Language() {
   ops_.ApplyLanguage(name + ".lng");
 }
 
-void Commands::Effect() {
-  state_.EffectIndex = static_cast<std::int8_t>(store_.State(EffectCombo));
-  ops_.SetChannel(0, 0);
-  if (state_.EffectIndex == store_.ItemCount(EffectCombo) - 1) {
-    ops_.LoadEffect("None");
-  } else {
-    ops_.LoadEffect(store_.Text(EffectCombo));
-  }
-}
+void Commands::Effect() { ApplyEffectSelection(state_, store_, ops_, store_.State(EffectCombo)); }
 
-void Commands::Preset() {
-  std::string name = store_.Text(PresetCombo);
-  {
-    std::lock_guard lock(state_.namesMutex);
-    if (name == state_.PresetName) return;
-  }
-  // The current settings go into the file of the preset being left.
-  ops_.SavePreset();
-  {
-    std::lock_guard lock(state_.namesMutex);
-    state_.PresetName = name;
-  }
-  ops_.LoadPreset();
-  if (state_.LightMode != kManualThresholdMode) {
-    ops_.ZeroThresholds();
-  } else {
-    ops_.LoadThresholds();
-  }
-  ops_.SetChannel(0, 0);
-  ops_.ClearBandLevels();
-}
+void Commands::Preset() { ApplyPresetSelection(state_, store_, ops_); }
 
 // EffectIndex is left as it is; it follows at the next event of EffectCombo.
 void Commands::EffectFile() {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/list_selections.h"
+
 namespace glimmora {
 
 // Left and top edge of a window's frame in screen coordinates.
@@ -27,32 +29,24 @@ enum InfoWindowId : int {
   LptSchemeWindowId = 4,
 };
 
-class Operations {
+// The list selections' operations (SetChannel, ClearBandLevels, the thresholds, the presets
+// and LoadEffect) come from SelectionOperations.
+class Operations : public SelectionOperations {
  public:
-  virtual ~Operations() = default;
-
-  // Devices and channels.
+  // Devices.
   virtual void UsbCheck() = 0;
-  virtual void SetChannel(int channel, int on) = 0;
-  virtual void ClearBandLevels() = 0;
   virtual void SetKeyboardLed(char key, int on) = 0;
   // Lock-key states of Caps Lock, Num Lock, Scroll Lock into SavedCapsLock/NumLock/ScrollLock.
   virtual void SampleLockKeys() = 0;
 
-  // Thresholds, settings, colours, presets.
-  virtual void ZeroThresholds() = 0;
-  virtual void LoadThresholds() = 0;
-  virtual void SaveThresholds() = 0;
+  // Settings and colours.
   // Writes setting.dat; with a position "X_form" and "Y_form" are written too.
   virtual void SaveSettings(std::optional<FramePosition> position) = 0;
   virtual void SaveWindowPosition(int x, int y) = 0;
   virtual void SaveChannelColour(int channel, int colour) = 0;
-  virtual void LoadPreset() = 0;
-  virtual void SavePreset() = 0;
 
   // Effects and language.
   virtual void ListEffects() = 0;
-  virtual void LoadEffect(const std::string& name) = 0;
   // Applies the language file of that name (with its ".lng").
   virtual void ApplyLanguage(const std::string& fileName) = 0;
   virtual void SetAutostart(int enable, const std::string& name) = 0;

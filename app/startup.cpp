@@ -107,11 +107,13 @@ void ResetChannels(AppContext& context) {
   context.state.ThresholdsLoaded = 0;
 }
 
-// Step 24: the engine thread runs the engine loop for ever; the process ends under it.
+// Step 24: the engine thread runs the engine loop for ever; the process ends under it. It
+// polls the hotkeys through an X connection of its own.
 void StartEngineThread(AppContext& context) {
+  context.hotkeyKeys = std::make_unique<X11HotkeyKeys>();
   context.engine =
       std::make_unique<Engine>(context.state, context.store, *context.capture, *context.clock, *context.outputs,
-                               *context.channels, *context.indicators, std::random_device{}());
+                               *context.channels, *context.indicators, *context.hotkeyKeys, std::random_device{}());
   context.engineThread = std::thread([&engine = *context.engine] { engine.Run(); });
 }
 

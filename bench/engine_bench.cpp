@@ -16,6 +16,7 @@
 #include "engine/zero_thresholds.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/doubles/recording_outputs.h"
+#include "tests/doubles/scripted_hotkey_keys.h"
 #include "ui/store/control_ids.h"
 
 namespace glimmora {
@@ -35,7 +36,8 @@ void RunPasses(benchmark::State& bench, int mode) {
   RecordingOutputs outputs;
   outputs.recording = false;
   NoSleepClock clock;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, 1);
+  ScriptedHotkeyKeys keys;
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
   state.LightMode = static_cast<std::int8_t>(mode);
   state.ThresholdsLoaded = 1;
   ZeroThresholds(store);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/effects.h"
-#include "engine/hotkeys.h"
 #include "engine/zero_thresholds.h"
 #include "settings/thresholds.h"
 #include "ui/store/control_ids.h"
@@ -19,7 +18,7 @@ constexpr char kLockKeys[3] = {'n', 'c', 's'};  // Num, Caps and Scroll Lock for
 }  // namespace
 
 Engine::Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock& clock, EngineOutputs& outputs,
-               ChannelState& channels, Indicators& indicators, std::uint32_t randomSeed)
+               ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys, std::uint32_t randomSeed)
     : state_(state),
       store_(store),
       capture_(capture),
@@ -27,7 +26,9 @@ Engine::Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock
       outputs_(outputs),
       channels_(channels),
       indicators_(indicators),
-      modeStep_(state, store, channels, indicators, outputs, randomSeed) {}
+      modeStep_(state, store, channels, indicators, outputs, randomSeed),
+      selectionOps_(state, store, channels, indicators),
+      hotkeys_(state, store, hotkeyKeys, selectionOps_) {}
 
 int Engine::Pass() {
   std::lock_guard pass(passMutex_);
@@ -61,7 +62,7 @@ int Engine::Pass() {
   }
   ComposeAndSendOutputs();
   state_.LevelValue.store(store_.State(LevelBar), std::memory_order_relaxed);
-  HotkeyStep(state_, store_);
+  hotkeys_.Step();
   if (sounding_ && mode != 0) SendDmxBandValues();
   return !sounding_ || mode == 0 ? kQuietSleepMs : kSoundingSleepMs;
 }

@@ -16,6 +16,9 @@
 #include "engine/capture.h"
 #include "engine/channel_state.h"
 #include "engine/clock.h"
+#include "engine/engine_selection_operations.h"
+#include "engine/hotkey_keys.h"
+#include "engine/hotkeys.h"
 #include "engine/mode_step.h"
 #include "engine/process_state.h"
 #include "ui/store/control_store.h"
@@ -32,7 +35,7 @@ class Engine {
   static constexpr std::int8_t kSoundHold = 20;
 
   Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock& clock, EngineOutputs& outputs,
-         ChannelState& channels, Indicators& indicators, std::uint32_t randomSeed);
+         ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys, std::uint32_t randomSeed);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -66,6 +69,8 @@ class Engine {
   ChannelState& channels_;
   Indicators& indicators_;
   ModeStep modeStep_;
+  EngineSelectionOperations selectionOps_;
+  Hotkeys hotkeys_;
   std::mutex passMutex_;  // held over each pass, never over the sleep
 
   std::array<float, kSpectrumBins + 1> spectrumBuffer_{};

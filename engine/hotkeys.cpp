@@ -1,7 +1,57 @@
 #include "engine/hotkeys.h"
 
-namespace glimmora {
+#include "engine/process_state.h"
+#include "ui/store/control_ids.h"
+#include "ui/store/control_store.h"
 
-void HotkeyStep(ProcessState&, ControlStore&) {}
+namespace glimmora {
+namespace {
+
+constexpr int kLastMode = 5;
+
+// The item after `index`; the last item, no selection or an index past the end give item 0.
+int NextItem(int index, int count) { return index >= 0 && index + 1 < count ? index + 1 : 0; }
+
+}  // namespace
+
+Hotkeys::Hotkeys(ProcessState& state, ControlStore& store, HotkeyKeys& keys, SelectionOperations& ops)
+    : state_(state), store_(store), keys_(keys), ops_(ops) {}
+
+void Hotkeys::Step() {
+  const HeldKeys keys = keys_.Read();
+  std::array<bool, 3> pressed{};
+  for (int k = 0; k < 3; ++k) {
+    const bool held = keys.shift && keys.alt && keys.function[k];
+    pressed[k] = held && !held_[k];
+    held_[k] = held;
+  }
+  if (pressed[0]) NextPreset();
+  if (pressed[1]) NextMode();
+  if (pressed[2]) NextEffect();
+}
+
+// An empty preset list has nothing to switch to; switching would only save the current
+// preset under an empty name.
+void Hotkeys::NextPreset() {
+  const int count = store_.ItemCount(PresetCombo);
+  if (count == 0) return;
+  store_.SetState(PresetCombo, NextItem(store_.State(PresetCombo), count));
+  ApplyPresetSelection(state_, store_, ops_);
+}
+
+void Hotkeys::NextMode() {
+  const int mode = NextItem(state_.LightMode, kLastMode + 1);
+  store_.SetState(ModeCombo, mode);
+  ApplyModeSelection(state_, ops_, mode);
+}
+
+void Hotkeys::NextEffect() {
+  const int count = store_.ItemCount(EffectCombo);
+  if (count == 0) return;
+  const int index = NextItem(state_.EffectIndex, count);
+  store_.SetState(EffectCombo, index);
+  ApplyEffectSelection(state_, store_, ops_, index);
+  ops_.ClearBandLevels();
+}
 
 }  // namespace glimmora

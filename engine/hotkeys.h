@@ -1,13 +1,41 @@
-// The global hotkeys, polled once per engine pass. Not built yet: the step changes nothing.
+// The global hotkeys, polled once per engine pass: Shift+Alt+F6 selects the next preset,
+// Shift+Alt+F7 the next light-music mode (5 wraps to 0), Shift+Alt+F8 the next effect (the
+// last item wraps to the first). Each does what a selection in its list does, without the
+// list's selection event; F8 loads the new item's effect, so the lights change at once.
+//
+// A combination acts once per press: in the pass in which it becomes held, and again only
+// after it has been released. Several combinations that become held in one pass act in the
+// order F6, F7, F8.
 //
 // Thread: the engine thread.
 #pragma once
+
+#include <array>
+
+#include "engine/hotkey_keys.h"
+#include "engine/list_selections.h"
 
 namespace glimmora {
 
 struct ProcessState;
 class ControlStore;
 
-void HotkeyStep(ProcessState& state, ControlStore& store);
+class Hotkeys {
+ public:
+  Hotkeys(ProcessState& state, ControlStore& store, HotkeyKeys& keys, SelectionOperations& ops);
+
+  void Step();
+
+ private:
+  void NextPreset();
+  void NextMode();
+  void NextEffect();
+
+  ProcessState& state_;
+  ControlStore& store_;
+  HotkeyKeys& keys_;
+  SelectionOperations& ops_;
+  std::array<bool, 3> held_{};  // F6, F7, F8 combination held in the previous pass
+};
 
 }  // namespace glimmora

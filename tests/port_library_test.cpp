@@ -18,6 +18,7 @@
 #include "tests/doubles/engine_rig.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/fake_hid_transport.h"
+#include "tests/doubles/scripted_hotkey_keys.h"
 #include "tests/doubles/scripted_lock_keys.h"
 #include "ui/store/control_ids.h"
 #include "ui/store/control_store.h"
@@ -119,7 +120,8 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   ChannelState channels(state, store, indicators);
   FakeCapture capture;
   NoSleepClock clock;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, 1);
+  ScriptedHotkeyKeys keys;
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
   // Mode 4 with a loud first pass lights channels 1..18: data 255, control 11 - 1 - 2 + 4 - 8.
   state.LightMode = 4;
   capture.level = 0x7FFF7FFF;

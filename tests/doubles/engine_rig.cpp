@@ -8,7 +8,7 @@
 namespace glimmora {
 
 EngineRig::EngineRig(std::uint32_t randomSeed)
-    : engine(state, store, capture, clock, outputs, channels, indicators, randomSeed) {
+    : engine(state, store, capture, clock, outputs, channels, indicators, keys, randomSeed) {
   for (int pin = 1; pin <= kChannelCount; ++pin) {
     for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), std::to_string(item));
     store.SetState(PinComboId(pin), pin);

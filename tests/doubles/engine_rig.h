@@ -1,6 +1,6 @@
 // Everything an Engine needs, wired to test doubles: a FakeCapture whose spectrum the test
-// sets, RecordingOutputs, a clock that never sleeps, and the real store, indicators and
-// channel state. Each pin list maps pin p to channel p.
+// sets, RecordingOutputs, a clock that never sleeps, hotkey keys the test holds, and the real
+// store, indicators and channel state. Each pin list maps pin p to channel p.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "engine/process_state.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/recording_outputs.h"
+#include "tests/doubles/scripted_hotkey_keys.h"
 #include "ui/store/control_store.h"
 #include "ui/store/indicators.h"
 
@@ -36,6 +37,7 @@ struct EngineRig {
   FakeCapture capture;
   RecordingOutputs outputs;
   NoSleepClock clock;
+  ScriptedHotkeyKeys keys;
   Engine engine;
 };
 

@@ -1,0 +1,64 @@
+#include "engine/list_selections.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include "engine/process_state.h"
+#include "ui/store/control_ids.h"
+#include "ui/store/control_store.h"
+
+namespace glimmora {
+namespace {
+
+constexpr int kManualThresholdMode = 1;
+
+}  // namespace
+
+void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode) {
+  state.LightMode = static_cast<std::int8_t>(mode);
+  ops.SetChannel(0, 0);
+  if (state.LightMode == kManualThresholdMode) {
+    if (state.ThresholdsLoaded == 0) ops.LoadThresholds();
+  } else {
+    ops.ZeroThresholds();
+  }
+  if (state.ThresholdsLoaded == 1) {
+    ops.SaveThresholds();
+    state.ThresholdsLoaded = 0;
+  }
+  ops.ClearBandLevels();
+}
+
+void ApplyEffectSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops, int index) {
+  state.EffectIndex = static_cast<std::int8_t>(index);
+  ops.SetChannel(0, 0);
+  if (index == store.ItemCount(EffectCombo) - 1) {
+    ops.LoadEffect("None");
+  } else {
+    ops.LoadEffect(store.ItemText(EffectCombo, index));
+  }
+}
+
+void ApplyPresetSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops) {
+  std::string name = store.Text(PresetCombo);
+  {
+    std::lock_guard lock(state.namesMutex);
+    if (name == state.PresetName) return;
+  }
+  // The current settings go into the file of the preset being left.
+  ops.SavePreset();
+  {
+    std::lock_guard lock(state.namesMutex);
+    state.PresetName = std::move(name);
+  }
+  ops.LoadPreset();
+  if (state.LightMode != kManualThresholdMode) {
+    ops.ZeroThresholds();
+  } else {
+    ops.LoadThresholds();
+  }
+  ops.SetChannel(0, 0);
+  ops.ClearBandLevels();
+}
+
+}  // namespace glimmora

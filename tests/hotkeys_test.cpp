@@ -1,0 +1,174 @@
+// The global hotkeys through whole engine passes, with the keys held by the test and the
+// preset and settings files in a working directory of the test's own.
+#include "engine/hotkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/doubles/engine_rig.h"
+#include "tests/support/temp_directory.h"
+#include "ui/store/control_ids.h"
+
+namespace glimmora {
+namespace {
+
+constexpr const char* kShiftAltF6 = "shift alt f6";
+constexpr const char* kShiftAltF7 = "shift alt f7";
+constexpr const char* kShiftAltF8 = "shift alt f8";
+
+class HotkeysTest : public testing::Test {
+ protected:
+  HotkeysTest() {
+    for (int mode = 0; mode <= 5; ++mode) rig.store.AddItem(ModeCombo, std::to_string(mode));
+  }
+
+  // One engine pass with exactly these keys held.
+  void Pass(const std::string& keys) {
+    rig.keys.Hold(keys);
+    rig.engine.Pass();
+  }
+  // One press: a pass with the keys held, then one with all keys released.
+  void Press(const std::string& keys) {
+    Pass(keys);
+    Pass("");
+  }
+
+  void ShowPresets(const std::vector<std::string>& names, int selected, const std::string& current) {
+    for (const std::string& name : names) rig.store.AddItem(PresetCombo, name);
+    rig.store.SetState(PresetCombo, selected);
+    rig.state.PresetName = current;
+  }
+
+  static bool Holds(const std::string& file, const std::string& line) {
+    return ("\r\n" + ReadFileBytes(file).value_or("")).find("\r\n" + line + "\r\n") != std::string::npos;
+  }
+
+  TempWorkingDirectory dir;
+  EngineRig rig;
+};
+
+// One preset selects itself again; with none there is nothing to switch to.
+TEST(Hotkeys, NextPresetWithoutAnotherPresetSavesAndLoadsNothing) {
+  const struct {
+    std::vector<std::string> presets;
+    const char* current;
+  } cases[] = {{{"Calm"}, "Calm"}, {{}, "Calm"}, {{}, ""}};
+  for (const auto& c : cases) {
+    TempWorkingDirectory dir;
+    EngineRig rig;
+    for (const std::string& name : c.presets) rig.store.AddItem(PresetCombo, name);
+    rig.store.SetState(PresetCombo, 0);
+    rig.state.PresetName = c.current;
+    rig.state.LightMode = 3;
+    rig.keys.Hold(kShiftAltF6);
+    rig.engine.Pass();
+    EXPECT_EQ(rig.state.PresetName, c.current);
+    EXPECT_EQ(rig.state.LightMode, 3);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.presets.size() << " presets: nothing saved";
+  }
+}
+
+TEST_F(HotkeysTest, NextPresetSavesThePresetLeftAndLoadsTheNextWrappingAtTheEnd) {
+  WriteFileBytes("B.patt", "Level = 40\r\nEFFECT CMU = 1\r\n");
+  WriteFileBytes("setting.dat", "fr1 = 7\r\nfr18 = 9\r\n");
+  ShowPresets({"A", "B"}, 0, "A");
+  rig.state.LightMode = 3;
+  rig.store.SetState(LevelBar, 25);
+  rig.store.SetState(ThresholdBarId(1), 30);
+
+  Press(kShiftAltF6);
+  EXPECT_TRUE(Holds("A.patt", "Level = 25")) << "the settings in force went into the preset left";
+  EXPECT_TRUE(Holds("A.patt", "EFFECT CMU = 3"));
+  EXPECT_EQ(rig.store.State(PresetCombo), 1);
+  EXPECT_EQ(rig.state.PresetName, "B");
+  EXPECT_EQ(rig.state.LightMode, 1);
+  EXPECT_EQ(rig.store.State(ModeCombo), 1);
+  EXPECT_EQ(rig.store.State(LevelBar), 40);
+  EXPECT_EQ(rig.store.State(ThresholdBarId(1)), 7) << "mode 1 loads its thresholds";
+  EXPECT_EQ(rig.store.State(ThresholdBarId(18)), 9);
+
+  Press(kShiftAltF6);
+  EXPECT_EQ(rig.store.State(PresetCombo), 0) << "the last item wraps to the first";
+  EXPECT_EQ(rig.state.PresetName, "A");
+  EXPECT_TRUE(Holds("B.patt", "EFFECT CMU = 1"));
+  EXPECT_EQ(rig.state.LightMode, 3);
+  EXPECT_EQ(rig.store.State(LevelBar), 25);
+  EXPECT_EQ(rig.store.State(ThresholdBarId(1)), 0) << "other modes zero the thresholds";
+}
+
+TEST_F(HotkeysTest, NextModeWrapsFromFiveAndModeOneLoadsThenSavesTheThresholds) {
+  WriteFileBytes("setting.dat", "fr1 = 7\r\n");
+  rig.state.LightMode = 5;
+  rig.store.SetState(ModeCombo, 5);
+  rig.store.SetState(ThresholdBarId(2), 12);
+
+  Press(kShiftAltF7);
+  EXPECT_EQ(rig.state.LightMode, 0);
+  EXPECT_EQ(rig.store.State(ModeCombo), 0);
+  EXPECT_EQ(rig.store.State(ThresholdBarId(2)), 0);
+
+  Pass(kShiftAltF7);
+  EXPECT_EQ(rig.state.LightMode, 1);
+  EXPECT_EQ(rig.store.State(ModeCombo), 1);
+  EXPECT_EQ(rig.store.State(ThresholdBarId(1)), 7) << "loaded";
+  EXPECT_TRUE(Holds("setting.dat", "fr1 = 7")) << "written back after the load";
+  EXPECT_TRUE(Holds("setting.dat", "fr18 = 0"));
+  EXPECT_EQ(rig.state.ThresholdsLoaded, 0);
+}
+
+TEST(Hotkeys, NextEffectWrapsAtTheLastItemOfTheList) {
+  TempWorkingDirectory dir;
+  const struct {
+    int items;
+    int index;
+    int next;
+  } cases[] = {{3, 0, 1}, {3, 1, 2}, {3, 2, 0}, {3, 11, 0}, {3, -1, 0}, {12, 10, 11}, {12, 11, 0}, {0, 4, 4}};
+  for (const auto& c : cases) {
+    EngineRig rig;
+    for (int i = 0; i < c.items; ++i) rig.store.AddItem(EffectCombo, "effect " + std::to_string(i));
+    rig.state.EffectIndex = static_cast<std::int8_t>(c.index);
+    rig.store.SetState(EffectCombo, c.index);
+    rig.keys.Hold(kShiftAltF8);
+    rig.engine.Pass();
+    EXPECT_EQ(rig.state.EffectIndex, c.next) << c.items << " items, from " << c.index;
+    EXPECT_EQ(rig.store.State(EffectCombo), c.items > 0 ? c.next : -1) << c.items << " items, from " << c.index;
+  }
+}
+
+// The preset B loads mode 4 and effect 0; only the order F6, F7, F8 ends at mode 5, effect 1.
+TEST_F(HotkeysTest, AllThreePressedTogetherActInTheOrderF6F7F8) {
+  WriteFileBytes("B.patt", "EFFECT CMU = 4\r\nEFFECT SDU = 0\r\n");
+  ShowPresets({"A", "B"}, 0, "A");
+  for (const char* effect : {"Run", "Wave", "Random"}) rig.store.AddItem(EffectCombo, effect);
+  rig.state.LightMode = 2;
+  rig.state.EffectIndex = 1;
+
+  Pass("shift alt f6 f7 f8");
+  EXPECT_EQ(rig.state.PresetName, "B");
+  EXPECT_EQ(rig.state.LightMode, 5);
+  EXPECT_EQ(rig.state.EffectIndex, 1);
+}
+
+TEST_F(HotkeysTest, AHeldCombinationActsOnceAndAgainAfterRelease) {
+  const struct {
+    const char* keys;
+    int mode;
+  } passes[] = {
+      {kShiftAltF7, 1}, {kShiftAltF7, 1}, {kShiftAltF7, 1}, {"shift alt", 1}, {kShiftAltF7, 2},       {"", 2},
+      {"f7", 2},        {"alt f7", 2},    {kShiftAltF7, 3}, {"shift f7", 3},  {"shift alt f6 f8", 3}, {kShiftAltF7, 4},
+      {kShiftAltF6, 4}, {kShiftAltF7, 5},
+  };
+  int pass = 0;
+  for (const auto& p : passes) {
+    Pass(p.keys);
+    EXPECT_EQ(rig.state.LightMode, p.mode) << "pass " << pass << " with " << p.keys;
+    ++pass;
+  }
+}
+
+}  // namespace
+}  // namespace glimmora
