@@ -1,0 +1,57 @@
+// The hotkey keys read from an X server: under an Xvfb of the test's own, keys held with
+// xdotool (Shift and Alt of either side, F6 to F8) read as held and released ones as free;
+// without a display every key reads as released.
+#include "engine/platform/x11_hotkey_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/x_windows.h"
+#include "tests/support/xvfb_session.h"
+
+namespace glimmora {
+namespace {
+
+std::string Describe(const HeldKeys& keys) {
+  std::string held;
+  if (keys.shift) held += "shift ";
+  if (keys.alt) held += "alt ";
+  for (int k = 0; k < 3; ++k) {
+    if (keys.function[k]) held += "F" + std::to_string(6 + k) + " ";
+  }
+  return held;
+}
+
+TEST(X11HotkeyKeys, WithoutADisplayNoKeyIsHeld) {
+  X11HotkeyKeys keys(":31999");
+  EXPECT_FALSE(keys.HasDisplay());
+  EXPECT_EQ(Describe(keys.Read()), "");
+}
+
+TEST(X11HotkeyKeys, HeldKeysOfEitherSideReadAsHeld) {
+  testing::XvfbSession xvfb(testing::XvfbSession::Options{320, 240});
+  ASSERT_TRUE(xvfb.Running()) << "Xvfb did not start";
+  X11HotkeyKeys keys(xvfb.Display());
+  ASSERT_TRUE(keys.HasDisplay());
+  const testing::XDisplay x(xvfb.Display());
+  const struct {
+    const char* xdotoolKeys;
+    const char* held;
+  } cases[] = {
+      {"Shift_L+Alt_L+F6", "shift alt F6 "},
+      {"Shift_R+Alt_R+F7", "shift alt F7 "},
+      {"F8", "F8 "},
+      {"Shift_L+F6+F7+F8", "shift F6 F7 F8 "},
+      {"F5+Control_L", ""},
+  };
+  for (const auto& c : cases) {
+    x.Run(std::string("xdotool keydown ") + c.xdotoolKeys);
+    EXPECT_EQ(Describe(keys.Read()), c.held) << c.xdotoolKeys;
+    x.Run(std::string("xdotool keyup ") + c.xdotoolKeys);
+    EXPECT_EQ(Describe(keys.Read()), "") << c.xdotoolKeys << " released";
+  }
+}
+
+}  // namespace
+}  // namespace glimmora
