@@ -1,7 +1,8 @@
 // The DMX library end to end against a real olad of the test's own (unprivileged, only the
 // Dummy plugin, in a private network namespace with only loopback): values arrive as
 // value x 20 capped at 255, calls go on harmlessly while olad is away or stalled, values
-// arrive again after it restarts or resumes, and the shutdown zeros reach channels 1..19.
+// arrive again after it restarts or resumes, and the shutdown zeros reach channels 1..19,
+// also when the library is unloaded right after them, as the program's end does.
 #include "devices/dmx_library.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,19 @@ TEST_F(DmxLibraryTest, ShutdownZeroesChannelsOneToNineteen) {
   Slots expected(19, 0);
   expected.push_back(255);
   EXPECT_EQ(AwaitSlots(expected), expected);
+}
+
+TEST_F(DmxLibraryTest, ZerosSentJustBeforeUnloadingStillArrive) {
+  OlaDaemon olad;
+  ASSERT_TRUE(olad.Start());
+  const Slots lit(19, 255);
+  for (int channel = 1; channel <= 19; ++channel) dmx.ChannelSet(channel, 255);
+  ASSERT_EQ(AwaitSlots(lit), lit);
+
+  for (int channel = 1; channel <= 19; ++channel) dmx.ChannelSet(channel, 0);
+  dmx.Unload();
+  const Slots dark(19, 0);
+  EXPECT_EQ(AwaitSlots(dark), dark);
 }
 
 }  // namespace

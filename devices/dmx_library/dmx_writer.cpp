@@ -45,6 +45,7 @@ void DmxWriter::Set(int channel, int value) {
 void DmxWriter::Stop() {
   {
     std::lock_guard lock(mutex_);
+    if (!stopping_) lastFrameDeadline_ = Clock::now() + kLastFramePeriod;
     stopping_ = true;
   }
   wake_.notify_one();
@@ -62,6 +63,7 @@ void DmxWriter::Run() {
   Clock::time_point nextAttempt = Clock::now();
   Clock::time_point nextFrame = Clock::now();
   ola::DmxBuffer buffer;
+  bool lastFrameSent = false;
   std::unique_lock lock(mutex_);
   for (;;) {
     // While connected, the frame is sent again after a quiet second, so olad (and the rig
@@ -75,7 +77,11 @@ void DmxWriter::Run() {
     // that the frame sent carries the newest values.
     const Clock::time_point due = client ? nextFrame : std::max(nextFrame, nextAttempt);
     wake_.wait_until(lock, due, [this] { return stopping_; });
-    if (stopping_) break;
+    // At a stop, values still pending go out at once as the last frame (with one more
+    // connection attempt when olad was away), unless the writer was held up past the
+    // deadline by a frame it was sending.
+    const bool last = stopping_;
+    if (last && (!dirty_ || Clock::now() >= lastFrameDeadline_)) break;
     buffer.Set(frame_.data(), kSlotCount);
     dirty_ = false;
     lock.unlock();
@@ -93,8 +99,15 @@ void DmxWriter::Run() {
 
     lock.lock();
     if (!sent) dirty_ = true;  // keep the frame for the next connection
+    if (last) {
+      lastFrameSent = sent;
+      break;
+    }
   }
   lock.unlock();
+  // olad drops a frame whose connection closes right behind it, so the last frame gets a
+  // moment to be read before the connection closes.
+  if (lastFrameSent) std::this_thread::sleep_for(kLastFrameLinger);
   client.reset();
 }
 

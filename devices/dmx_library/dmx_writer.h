@@ -6,6 +6,11 @@
 //   kReconnectPeriod, and after a reconnection the whole current frame is sent again.
 // - While connected and idle, the current frame is sent again every kRefreshPeriod.
 // - Set never waits for olad: it only takes a short lock to store the value.
+// - Stop sends values still pending (the shutdown's zeros) as one last frame before the
+//   writer ends, without waiting out the frame period, and keeps the connection open for
+//   kLastFrameLinger after it so that olad reads it; it gives up on that frame when the
+//   writer cannot start sending it within kLastFramePeriod (it may be in the middle of a
+//   frame to a slow olad).
 //
 // Thread: Set from any thread; Stop once (at unload or exit), after which Set only stores.
 // The destructor stops the writer.
@@ -25,6 +30,8 @@ inline constexpr int kSlotCount = 512;
 inline constexpr std::chrono::milliseconds kFramePeriod{25};
 inline constexpr std::chrono::milliseconds kReconnectPeriod{1000};
 inline constexpr std::chrono::milliseconds kRefreshPeriod{1000};
+inline constexpr std::chrono::milliseconds kLastFramePeriod{100};
+inline constexpr std::chrono::milliseconds kLastFrameLinger{50};
 
 class DmxWriter {
  public:
@@ -36,10 +43,12 @@ class DmxWriter {
   // Channel c (1..512) is slot c - 1; other channels are ignored. Values are clamped to
   // 0..255. Starts the writer thread on first use.
   void Set(int channel, int value);
-  // Ends the writer thread and waits for it.
+  // Sends the pending values, ends the writer thread and waits for it.
   void Stop();
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   void Run();
 
   std::mutex mutex_;
@@ -47,6 +56,7 @@ class DmxWriter {
   std::array<std::uint8_t, kSlotCount> frame_{};  // guarded by mutex_
   bool dirty_ = false;                            // guarded by mutex_
   bool stopping_ = false;                         // guarded by mutex_
+  Clock::time_point lastFrameDeadline_;           // guarded by mutex_, set with stopping_
   std::thread thread_;                            // started under mutex_
 };
 
