@@ -87,12 +87,17 @@ void Commands::RunWindowEvent(const Event& event) {
   }
 }
 
-// Control commands. Controls without a row (threshold bars, LevelBar, AruBar,
-// EffectSpeedBar, LptToggle, InvertToggle, the pin lists) are read by the engine directly.
+// Control commands. Controls without a row (LevelBar, AruBar, EffectSpeedBar, LptToggle,
+// InvertToggle, the pin lists) are read by the engine directly; so are the threshold bars,
+// whose moves only mark the thresholds as loaded in mode 1.
 void Commands::RunControlEvent(const Event& event) {
   const int id = event.number;
   if (id >= BandImage1 && id <= BandImage18) {
     if (event.type == 1) Colour(id - (BandImage1 - 1));
+    return;
+  }
+  if (id >= ThresholdBar1 && id <= ThresholdBar18) {
+    ThresholdMoved();
     return;
   }
   switch (id) {
@@ -240,6 +245,14 @@ void Commands::Expand() {
 void Commands::Midpoint() {
   for (int channel = 1; channel <= kChannelCount; ++channel)
     store_.SetState(ThresholdBarId(channel), kMidpointThreshold);
+  ThresholdMoved();
+}
+
+// Thresholds the user set in mode 1 count as loaded: otherwise the engine's next silent pass
+// would reload setting.dat over them (as it does right after a switch to mode 1), and the
+// next write of the thresholds keeps them.
+void Commands::ThresholdMoved() {
+  if (state_.LightMode == kManualThresholdMode) state_.ThresholdsLoaded = 1;
 }
 
 }  // namespace glimmora

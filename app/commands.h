@@ -58,6 +58,7 @@ class Commands {
   void Effect();
   void Preset();
   void EffectFile();
+  void ThresholdMoved();
   void Colour(int channel);
   void KeyboardToggled();
   void Expand();

@@ -10,7 +10,10 @@
 
 #include "app/event_loop.h"
 #include "engine/process_state.h"
+#include "settings/thresholds.h"
+#include "tests/doubles/engine_rig.h"
 #include "tests/doubles/recording_operations.h"
+#include "tests/support/temp_directory.h"
 #include "ui/store/control_ids.h"
 #include "ui/store/control_store.h"
 
@@ -313,6 +316,39 @@ TEST(Commands, MidpointAndBrightness) {
   f.loop.Handle(Control(BrightBar));
   EXPECT_EQ(f.state.BrightnessDirty, 1);
   EXPECT_TRUE(f.ops.calls.empty());
+}
+
+// Thresholds set by the user in mode 1 right after switching to it (ThresholdsLoaded 0) are
+// kept by the engine's next silent pass instead of being reloaded from setting.dat.
+TEST(Commands, ThresholdsSetInModeOneSurviveTheNextSilentPass) {
+  const struct {
+    const char* name;
+    int mode;
+    Event event;
+    int loaded;
+    int bar3;
+  } cases[] = {
+      {"bar dragged", 1, Control(ThresholdBarId(3)), 1, 30},
+      {"midpoint", 1, Control(MidpointButton), 1, 20},
+      {"bar dragged in mode 2", 2, Control(ThresholdBarId(3)), 0, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkingDirectory directory;
+    EngineRig rig;
+    RecordingOperations ops;
+    Commands commands(rig.state, rig.store, ops);
+    rig.state.LightMode = 1;
+    rig.store.SetState(ThresholdBarId(3), 12);
+    SaveThresholds(rig.state, rig.store);
+    rig.state.LightMode = static_cast<std::int8_t>(c.mode);
+    rig.state.ThresholdsLoaded = 0;
+    rig.store.SetState(ThresholdBarId(3), 30);  // the window stores a drag before its event
+    commands.Run(c.event);
+    EXPECT_EQ(rig.state.ThresholdsLoaded, c.loaded);
+    rig.engine.Pass();
+    EXPECT_EQ(rig.store.State(ThresholdBarId(3)), c.bar3);
+  }
 }
 
 }  // namespace
