@@ -159,5 +159,25 @@ TEST_F(SettingsFileTest, AbsentColourFileGivesGreyOffLampsAndChoosingAColourCrea
   EXPECT_FALSE(std::filesystem::exists("LedColor.dat"));
 }
 
+// The shipped colour file shows exactly the built-in colours, so a fresh install looks as
+// without it, and the first colour a user picks is kept.
+TEST_F(SettingsFileTest, ShippedColourFileHoldsTheBuiltInColoursAndKeepsAChosenOne) {
+  LoadColours(state);
+  std::uint32_t builtIn[kSlots];
+  for (int k = 0; k < kSlots; ++k) builtIn[k] = state.ChannelColours[k];
+  const std::uint32_t named[] = {state.SpectrColor, state.BkSpectrColor, state.GdSpectrColor, state.BrLedColor};
+
+  std::filesystem::copy_file(GLIMMORA_SOURCE_DIR "/data/LedColor.dat", "LedColor.dat");
+  LoadColours(state);
+  for (int k = 0; k < kSlots; ++k) EXPECT_EQ(state.ChannelColours[k], builtIn[k]) << k;
+  const std::uint32_t shipped[] = {state.SpectrColor, state.BkSpectrColor, state.GdSpectrColor, state.BrLedColor};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(shipped[i], named[i]) << i;
+
+  SaveChannelColour(state, 7, 65280);
+  LoadColours(state);
+  EXPECT_EQ(state.ChannelColours[7], 65280u);
+  EXPECT_EQ(state.ChannelColours[0], builtIn[0]);
+}
+
 }  // namespace
 }  // namespace glimmora
