@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QTimer>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "app/commands.h"
 #include "app/event_loop.h"
 #include "app/operations.h"
+#include "app/single_instance.h"
 #include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
 #include "devices/platform/hidapi_transport.h"
@@ -78,11 +80,18 @@ struct AppContext {
   std::unique_ptr<InfoWindows> infoWindows;
   std::unique_ptr<QTimer> usbCheckTimer;
 
+  // Requests of later starts to show the window (step 2), delivered as menu item 1.
+  std::unique_ptr<ShowRequestServer> showRequests;
+
   // The event loop (step 28): every event of the windows, the tray and timer 2 goes to
   // eventLoop, whose commands reach the objects above through operations.
   std::unique_ptr<Operations> operations;
   std::unique_ptr<Commands> commands;
   std::unique_ptr<EventLoop> eventLoop;
+
+  // The launcher that started the program (--launcher), empty otherwise: the working
+  // directory is then the user's folder, which also holds the preset and language lists.
+  std::string launcher;
 
   // Set once shutdown steps 1-4 have run.
   bool outputsSwitchedOff = false;

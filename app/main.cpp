@@ -1,13 +1,17 @@
-// The program: start-up, the event loop, and the end with exit code 0 on every path. It
-// reads no command line.
+// The program: start-up, the event loop, and the end with exit code 0 on every path. The
+// command line only asks for help or the version, or names the launcher (app/command_line.h).
 #include "app/app_context.h"
+#include "app/command_line.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace glimmora;
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (line.action != CommandLine::Action::Run) return PrintCommandLineAnswer(line);
   // Never destroyed: the engine thread uses it until the process ends (see app/shutdown.h).
   auto* context = new AppContext;
+  context->launcher = line.launcher;
   if (StartUp(*context)) {
     RunEventLoop(*context);
     SwitchOutputsOffAtExit(*context);

@@ -68,7 +68,9 @@ void RealOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(
 
 void RealOperations::ApplyLanguage(const std::string& fileName) { ApplyLanguageTexts(context_, fileName); }
 
-void RealOperations::SetAutostart(int enable, const std::string& name) { glimmora::SetAutostart(enable, name); }
+void RealOperations::SetAutostart(int enable, const std::string& name) {
+  glimmora::SetAutostart(enable, name, context_.launcher);
+}
 
 void RealOperations::ShowMainWindow() {
   if (context_.window) context_.window->ShowAndRestore();

@@ -1,14 +1,48 @@
-// Single instance: an exclusive flock on $XDG_RUNTIME_DIR/Glimmora (or, without it,
-// /tmp/glimmora-<uid>/Glimmora). The lock lives as long as the process; a second start
-// finds it taken and ends at once.
+// Single instance: an exclusive flock on <directory>/Glimmora, where the directory is
+// $XDG_RUNTIME_DIR or, without it, /tmp/glimmora-<uid>. The lock lives as long as the
+// process; a second start finds it taken, asks the running instance to show its window over
+// the local socket <directory>/Glimmora.socket, and ends at once.
 //
-// Thread: main thread, once at start-up.
+// Thread: main thread, at start-up (the socket server then runs in the Qt event loop).
 #pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLocalServer;
 
 namespace glimmora {
 
-// True when this process now holds the lock; false when another instance holds it.
-// When the lock file cannot be opened at all the program runs (true).
-bool AcquireSingleInstance();
+// The directory of the lock and the socket: $XDG_RUNTIME_DIR when set, else the private
+// directory /tmp/glimmora-<uid>. Empty when that directory cannot be made safe.
+std::string InstanceDirectory();
+
+// Makes `path` a directory only this user may enter (0700), or accepts one that already is;
+// refuses (empty result, a message on stderr) a symbolic link, a non-directory, a directory
+// of another owner or one that others may use. The path on success.
+std::string PrivateDirectory(const std::string& path);
+
+// True when this process now holds the lock in `directory`; false when another instance
+// holds it. Without a usable directory or lock file the program runs (true). The lock file
+// is never opened through a symbolic link.
+bool AcquireSingleInstance(const std::string& directory);
+
+// The running instance's side: each connection that sends "show" calls `show`.
+class ShowRequestServer : public QObject {
+ public:
+  ShowRequestServer(const std::string& directory, std::function<void()> show);
+  ~ShowRequestServer() override;
+  bool Listening() const;
+
+ private:
+  std::function<void()> show_;
+  std::unique_ptr<QLocalServer> server_;
+};
+
+// The second start's side: asks the instance in `directory` to show its window. Waits at
+// most a few seconds for an instance that is still starting; false when none answered.
+bool AskRunningInstanceToShow(const std::string& directory);
 
 }  // namespace glimmora

@@ -35,6 +35,13 @@ std::string ProgramDirectoryOfExecutable() {
   return program.parent_path().string() + "/";
 }
 
+// The working directory, with its trailing separator.
+std::string WorkingDirectory() {
+  std::error_code error;
+  const std::filesystem::path directory = std::filesystem::current_path(error);
+  return error ? std::string("./") : directory.string() + "/";
+}
+
 // Without a display Qt cannot start and ends the process through qFatal; the program still
 // ends with exit code 0, after saying why on stderr.
 void EndOnFatalMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -122,8 +129,14 @@ void StartEngineThread(AppContext& context) {
 bool StartUp(AppContext& context) {
   // 1. Process-wide state is at its defaults (AppContext); the toolkit and the HID transport.
   InitialiseToolkit(context);
-  // 2. Single instance: a second start ends at once and shows nothing.
-  if (!AcquireSingleInstance()) return false;
+  // 2. Single instance: a second start shows the running instance's window and ends at once.
+  const std::string instanceDirectory = InstanceDirectory();
+  if (!AcquireSingleInstance(instanceDirectory)) {
+    AskRunningInstanceToShow(instanceDirectory);
+    return false;
+  }
+  context.showRequests = std::make_unique<ShowRequestServer>(
+      instanceDirectory, [&context] { Deliver(context, Event{EventKind::MenuItem, 0, MenuRestore, 0}); });
   // 3. Qt decodes the built-in PNG and JPEG pictures itself.
   // 4. The DMX library; without it every DMX call does nothing.
   const std::string programDirectory = ProgramDirectoryOfExecutable();
@@ -144,10 +157,12 @@ bool StartUp(AppContext& context) {
   CreateWindowAndTray(context);
   // 10. Controls, with the colours loaded right after ModeCombo.
   FillControls(context);
-  // 11. to 13. The program's directory, and the preset and language lists taken from it.
+  // 11. to 13. The program's directory, and the preset and language lists taken from it;
+  // installed, the program's directory is read-only and the lists come from the user's
+  // folder, the working directory the launcher has set.
   {
     std::lock_guard lock(context.state.namesMutex);
-    context.state.ProgramDirectory = programDirectory;
+    context.state.ProgramDirectory = context.launcher.empty() ? programDirectory : WorkingDirectory();
   }
   FillPresetCombo(context.state, context.store);
   FillLanguageCombo(context.state, context.store);

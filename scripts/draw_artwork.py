@@ -3,12 +3,15 @@
 
 Run once after changing a drawing: python3 scripts/draw_artwork.py
 The results are committed; the build only compiles them in (resources/glimmora.qrc).
+`python3 scripts/draw_artwork.py icons` draws only the desktop's icon theme sizes
+(resources/icons/hicolor, installed for menus and launchers).
 Needs Pillow (Debian: python3-pil) and the DejaVu fonts (fonts-dejavu-core).
 """
 
 import math
 import os
 import random
+import sys
 
 from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
 
@@ -39,7 +42,7 @@ def draw_icon(size):
     d = ImageDraw.Draw(tile)
     d.rounded_rectangle((0, 0, big - 1, big - 1), radius=big // 5, fill=(24, 22, 46, 255))
 
-    heights = [0.45, 0.75, 0.95, 0.6, 0.8]
+    heights = [h for h, _ in ICON_BARS]
     glow = Image.new("RGBA", (big, big), (0, 0, 0, 0))
     gd = ImageDraw.Draw(glow)
     bars = Image.new("RGBA", (big, big), (0, 0, 0, 0))
@@ -50,7 +53,7 @@ def draw_icon(size):
     width = (big - 2 * margin - (n - 1) * gap) / n
     bottom = big - margin
     for i, h in enumerate(heights):
-        colour = SPECTRUM[[0, 1, 2, 4, 6][i]]
+        colour = SPECTRUM[ICON_BARS[i][1]]
         x0 = margin + i * (width + gap)
         top = bottom - h * (big - 2 * margin)
         gd.rectangle((x0 - gap, top - gap, x0 + width + gap, bottom), fill=colour + (200,))
@@ -66,6 +69,52 @@ def draw_icon(size):
     ImageDraw.Draw(mask).rounded_rectangle((0, 0, big - 1, big - 1), radius=big // 5, fill=255)
     tile.putalpha(ImageChops.multiply(tile.getchannel("A"), mask))
     return downsample(tile, (size, size))
+
+
+ICON_BARS = [(0.45, 0), (0.75, 1), (0.95, 2), (0.6, 4), (0.8, 6)]  # height, SPECTRUM index
+THEME_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
+
+
+def icon_svg():
+    """The program icon as a scalable drawing, the same tile and bars as draw_icon."""
+    big = 256.0
+    margin, gap = big * 0.14, big * 0.05
+    n = len(ICON_BARS)
+    width = (big - 2 * margin - (n - 1) * gap) / n
+    bottom = big - margin
+    hexcolour = lambda c: "#%02x%02x%02x" % c
+    glow, bars = [], []
+    for i, (h, k) in enumerate(ICON_BARS):
+        colour = SPECTRUM[k]
+        cap = tuple(min(255, c + 90) for c in colour)
+        x0 = margin + i * (width + gap)
+        top = bottom - h * (big - 2 * margin)
+        glow.append('<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" fill="%s" fill-opacity="0.78"/>'
+                    % (x0 - gap, top - gap, width + 2 * gap, bottom - top + gap, hexcolour(colour)))
+        bars.append('<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" rx="%.2f" fill="%s"/>'
+                    % (x0, top, width, bottom - top, width / 4, hexcolour(colour)))
+        bars.append('<rect x="%.2f" y="%.2f" width="%.2f" height="%.2f" rx="%.2f" fill="%s"/>'
+                    % (x0, top, width, width * 0.5, width / 4, hexcolour(cap)))
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">\n'
+            '<defs><clipPath id="tile"><rect width="256" height="256" rx="51.2"/></clipPath>\n'
+            '<filter id="glow" x="-50%%" y="-50%%" width="200%%" height="200%%">'
+            '<feGaussianBlur stdDeviation="%.2f"/></filter></defs>\n'
+            '<g clip-path="url(#tile)">\n<rect width="256" height="256" rx="51.2" fill="#18162e"/>\n'
+            '<g filter="url(#glow)">%s</g>\n%s\n</g>\n</svg>\n'
+            % (big / 14, "".join(glow), "\n".join(bars)))
+
+
+def draw_theme_icons():
+    """The icon in the sizes of the hicolor icon theme, and scalable."""
+    theme = os.path.join(OUT, "icons", "hicolor")
+    for size in THEME_SIZES:
+        folder = os.path.join(theme, "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        draw_icon(size).save(os.path.join(folder, "glimmora.png"))
+    folder = os.path.join(theme, "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "glimmora.svg"), "w") as svg:
+        svg.write(icon_svg())
 
 
 # ---------------------------------------------------------------- button pictures
@@ -326,6 +375,9 @@ def draw_lpt_scheme():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    draw_theme_icons()
+    if sys.argv[1:] == ["icons"]:
+        return
     draw_icon(32).save(os.path.join(OUT, "glimmora.png"))
     draw_icon(16).save(os.path.join(OUT, "glimmora_16.png"))
     draw_autostart_add().save(os.path.join(OUT, "autostart_add.png"))

@@ -107,10 +107,14 @@ void SetAutostartEntry(const std::string& configDirectory, int enable, const std
   WriteFileAtomically(path, AutostartDesktopEntry(name, programPath));
 }
 
-void SetAutostart(int enable, const std::string& name) {
+void SetAutostart(int enable, const std::string& name, const std::string& program) {
+  if (!program.empty()) {
+    SetAutostartEntry(ConfigDirectory(), enable, name, program);
+    return;
+  }
   std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  SetAutostartEntry(ConfigDirectory(), enable, name, error ? std::string() : program.string());
+  const std::filesystem::path running = std::filesystem::read_symlink("/proc/self/exe", error);
+  SetAutostartEntry(ConfigDirectory(), enable, name, error ? std::string() : running.string());
 }
 
 }  // namespace glimmora
