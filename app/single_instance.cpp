@@ -31,7 +31,7 @@ std::string PrivateDirectory(const std::string& path) {
     std::fprintf(stderr, "Glimmora: cannot create %s; running without the single-instance guard\n", path.c_str());
     return {};
   }
-  struct stat status{};
+  struct stat status {};
   const bool safe = lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == getuid() &&
                     (status.st_mode & 07777) == 0700;
   if (!safe) {

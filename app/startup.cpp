@@ -135,8 +135,9 @@ bool StartUp(AppContext& context) {
     AskRunningInstanceToShow(instanceDirectory);
     return false;
   }
-  context.showRequests = std::make_unique<ShowRequestServer>(
-      instanceDirectory, [&context] { Deliver(context, Event{EventKind::MenuItem, 0, MenuRestore, 0}); });
+  context.showRequests = std::make_unique<ShowRequestServer>(instanceDirectory, [&context] {
+    Deliver(context, Event{EventKind::MenuItem, 0, MenuRestore, 0});
+  });
   // 3. Qt decodes the built-in PNG and JPEG pictures itself.
   // 4. The DMX library; without it every DMX call does nothing.
   const std::string programDirectory = ProgramDirectoryOfExecutable();

@@ -13,6 +13,8 @@ packages=(
   xvfb xdotool trayer x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
   ola iproute2 util-linux
+  # installing and packaging
+  file dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

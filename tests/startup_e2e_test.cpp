@@ -2,7 +2,7 @@
 // host. Each test runs the program from a private copy of the run folder, which is also its
 // working directory, with a runtime directory of its own (the single-instance lock lives
 // there): it starts into the tray with its window hidden; a second start ends at once with
-// exit code 0, creating nothing, while the first keeps running; without the port library the
+// exit code 0 and the first instance, still the only one in the tray, shows its window; without the port library the
 // warning with the built-in texts appears alone, and after Return the process ends with 0.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -111,18 +111,17 @@ TEST_F(StartupEndToEnd, StartsIntoTheTrayWithItsWindowHidden) {
   EXPECT_TRUE(VisibleWindowsNamed(kWindowTitle).empty());
 }
 
-TEST_F(StartupEndToEnd, SecondStartEndsAtOnceWithExitCodeZeroAndCreatesNothing) {
+TEST_F(StartupEndToEnd, SecondStartShowsTheFirstInstancesWindowAndEndsWithExitCodeZero) {
   ASSERT_TRUE(xvfb_.Running());
   const pid_t first = Start();
   ASSERT_TRUE(WaitFor(first, [&] { return x_.TrayIcons(kTrayIconName).size() == 1; })) << "no tray icon appeared";
-  const std::size_t windows = x_.Windows().size();
+  ASSERT_TRUE(x_.ViewableTopLevel(kWindowTitle).empty());
 
   const pid_t second = Start();
   EXPECT_EQ(WaitExit(second, 20), 0);
-  EXPECT_TRUE(Running(first)) << "the first instance must keep running";
+  EXPECT_TRUE(WaitFor(first, [&] { return x_.ViewableTopLevel(kWindowTitle).size() == 1; }))
+      << "the first instance's window did not show";
   EXPECT_EQ(x_.TrayIcons(kTrayIconName).size(), 1u) << "no second tray icon";
-  EXPECT_EQ(x_.Windows().size(), windows) << "the second start left no window behind";
-  EXPECT_TRUE(x_.ViewableTopLevel(kWindowTitle).empty());
 }
 
 TEST_F(StartupEndToEnd, WithoutThePortLibraryOnlyTheWarningShowsAndReturnEndsWithZero) {
