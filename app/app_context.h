@@ -36,6 +36,7 @@
 #include "settings/language.h"
 #include "ui/info_windows.h"
 #include "ui/main_window.h"
+#include "ui/qt_translation.h"
 #include "ui/store/control_store.h"
 #include "ui/store/indicators.h"
 #include "ui/tray_icon.h"
@@ -53,6 +54,8 @@ struct AppContext {
   int argc = 1;
   char* argv[2] = {nullptr, nullptr};
   std::unique_ptr<QApplication> application;
+  // Qt's own dialogs in the language in force (step 1, then every applied language).
+  std::unique_ptr<QtTranslation> qtTranslation;
   std::unique_ptr<HidapiTransport> hid;
 
   // Device libraries, loaded by file name from the program's directory (steps 4 and 7).

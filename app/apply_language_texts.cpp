@@ -1,20 +1,29 @@
 #include "app/apply_language_texts.h"
 
+#include <string_view>
+
 #include "app/app_context.h"
 
 namespace glimmora {
 
 namespace {
-constexpr const char* kInfoWindowTitleKeys[] = {"ac51", "ac52", "ac53", "ac54"};
+constexpr std::string_view kLanguageExtension = ".lng";
 }  // namespace
 
 void ApplyLanguageTexts(AppContext& context, const std::string& fileName) {
   ApplyLanguage(context.store, context.texts, fileName);
-  if (context.tray) {
-    for (const char* key : kTrayMenuKeys) context.tray->Menu().SetText(key, context.texts.Text(key));
+  // The tray menu's items and the information windows' titles are named by their keys;
+  // each takes the texts of its own keys and ignores the others.
+  for (const LanguageKey& entry : LanguageKeys()) {
+    if (entry.place != TextPlace::Held) continue;
+    const std::string text = context.texts.Text(entry.key);
+    if (context.tray) context.tray->Menu().SetText(entry.key, text);
+    if (context.infoWindows) context.infoWindows->SetTitle(entry.key, text);
   }
-  if (context.infoWindows) {
-    for (const char* key : kInfoWindowTitleKeys) context.infoWindows->SetTitle(key, context.texts.Text(key));
+  if (context.qtTranslation) {
+    std::string_view language = fileName;
+    if (language.ends_with(kLanguageExtension)) language.remove_suffix(kLanguageExtension.size());
+    context.qtTranslation->Use(language);
   }
 }
 

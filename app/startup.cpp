@@ -70,6 +70,7 @@ void InitialiseToolkit(AppContext& context) {
   const QtMessageHandler previous = qInstallMessageHandler(EndOnFatalMessage);
   context.application = std::make_unique<QApplication>(context.argc, context.argv);
   qInstallMessageHandler(previous);
+  context.qtTranslation = std::make_unique<QtTranslation>();
   // Only closing the main window (or the tray menu's Exit) ends the program; hiding the
   // last visible window does not.
   QApplication::setQuitOnLastWindowClosed(false);

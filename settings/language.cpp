@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "settings/codepage.h"
+#include "settings/preference_store.h"
 #include "ui/store/control_ids.h"
 #include "ui/store/control_store.h"
 #include "ui/store/control_table.h"
@@ -12,83 +13,90 @@
 namespace glimmora {
 namespace {
 
-struct KeyText {
-  const char* key;
-  const char* text;  // UTF-8
+constexpr TextPlace H = TextPlace::Held;
+constexpr TextPlace C = TextPlace::Control;
+
+constexpr LanguageKey kKeys[] = {
+    {"ac", "Развернуть", H},
+    {"ac1", "Свернуть", H},
+    {"ac2", "Справка", H},
+    {"ac3", "Настройки", H},
+    {"ac4", "Схема LPT-светомузыки", H},
+    {"ac5", "История", H},
+    {"ac6", "О программе", H},
+    {"ac7", "Выход", H},
+    {"ac8", "Гц", H},
+    {"ac9", "Открыть файл", H},
+    {"ac10", "Файлы эффектов (*.sdu)|*.sdu", H},
+    {"ac11", "Файл отсутствует!", H},
+    {"ac12", "Для работы программы", H},
+    {"ac13", "требуется файл", H},
+    {"ac56", "Ошибка!", H},
+    {"ac57", "Файл (*.sdu) не прочитан", H},
+    {"ac51", "Авторы", H},
+    {"ac52", "Настройки", H},
+    {"ac53", "История", H},
+    {"ac54", "Схема LPT-светомузыки", H},
+    {"ac55", "Скорость БО из файла", C},
+    {"ac14", "Режим", C},
+    {"ac15", "Нету", C},
+    {"ac16", "Ручной", C},
+    {"ac17", "Авто", C},
+    {"ac18", "Случайный", C},
+    {"ac19", "Уровень 1", C},
+    {"ac20", "Уровень 2", C},
+    {"ac21", "Бегущий огонь", C},
+    {"ac34", "Яркость", C},
+    {"ac35", "Шаг", C},
+    {"ac36", "Общий регулятор уровня", C},
+    {"ac37", "АРУ", C},
+    {"ac38", "Клава", C},
+    {"ac39", "Цветомузыка на клавиатуру", C},
+    {"ac40", "Цветомузыка на LPT-порт", C},
+    {"ac41", "Инверсия", C},
+    {"ac42", "Инвертирует состояние выходов", C},
+    {"ac43", "Свернуть/Развернуть дополнительные настройки", C},
+    {"ac44", "Среднее положение эквалайзера", C},
+    {"ac45", "Добавить в автозагрузку", C},
+    {"ac46", "Удалить из автозагрузки", C},
+    {"ac47", "Загрузить файл эффектов", C},
+    {"ac48", "Предустановки", C},
+    {"ac49", "Язык", C},
+    {"ac50", "Номер фильтра, подключенного к порту", C},
+    // The tray menu's sound source sub-menu: its title and two of its items.
+    {"ac58", "Источник звука", H},
+    {"ac59", "Что играет компьютер", H},
+    {"ac60", "Вход по умолчанию", H},
 };
-
-// Every key in the order ApplyLanguage reads it, with its built-in text.
-constexpr std::array<KeyText, 46> kBuiltIn = {{
-    {"ac", "Развернуть"},
-    {"ac1", "Свернуть"},
-    {"ac2", "Справка"},
-    {"ac3", "Настройки"},
-    {"ac4", "Схема LPT-светомузыки"},
-    {"ac5", "История"},
-    {"ac6", "О программе"},
-    {"ac7", "Выход"},
-    {"ac8", "Гц"},
-    {"ac9", "Открыть файл"},
-    {"ac10", "Файлы эффектов (*.sdu)|*.sdu"},
-    {"ac11", "Файл отсутствует!"},
-    {"ac12", "Для работы программы"},
-    {"ac13", "требуется файл"},
-    {"ac56", "Ошибка!"},
-    {"ac57", "Файл (*.sdu) не прочитан"},
-    {"ac51", "Авторы"},
-    {"ac52", "Настройки"},
-    {"ac53", "История"},
-    {"ac54", "Схема LPT-светомузыки"},
-    {"ac55", "Скорость БО из файла"},
-    {"ac14", "Режим"},
-    {"ac15", "Нету"},
-    {"ac16", "Ручной"},
-    {"ac17", "Авто"},
-    {"ac18", "Случайный"},
-    {"ac19", "Уровень 1"},
-    {"ac20", "Уровень 2"},
-    {"ac21", "Бегущий огонь"},
-    {"ac34", "Яркость"},
-    {"ac35", "Шаг"},
-    {"ac36", "Общий регулятор уровня"},
-    {"ac37", "АРУ"},
-    {"ac38", "Клава"},
-    {"ac39", "Цветомузыка на клавиатуру"},
-    {"ac40", "Цветомузыка на LPT-порт"},
-    {"ac41", "Инверсия"},
-    {"ac42", "Инвертирует состояние выходов"},
-    {"ac43", "Свернуть/Развернуть дополнительные настройки"},
-    {"ac44", "Среднее положение эквалайзера"},
-    {"ac45", "Добавить в автозагрузку"},
-    {"ac46", "Удалить из автозагрузки"},
-    {"ac47", "Загрузить файл эффектов"},
-    {"ac48", "Предустановки"},
-    {"ac49", "Язык"},
-    {"ac50", "Номер фильтра, подключенного к порту"},
-}};
-
-// The stored texts, in the order they are read.
-constexpr const char* kStoredKeys[] = {"ac8",  "ac9",  "ac10", "ac11", "ac12", "ac13",
-                                       "ac56", "ac57", "ac51", "ac52", "ac53", "ac54"};
 
 constexpr const char* kModeItemKeys[6] = {"ac15", "ac16", "ac17", "ac18", "ac19", "ac20"};
 
-// The text of a key in the language file being applied; the built-in text while language
-// files are not read.
-std::string ReadLanguageText(std::string_view key) { return BuiltInText(key); }
+// The lists whose selections ApplyLanguage notes and sets back, in that order.
+std::vector<int> SelectionLists() {
+  std::vector<int> lists = {ModeCombo, LanguageCombo, EffectCombo};
+  for (int pin = 1; pin <= kChannelCount; ++pin) lists.push_back(PinComboId(pin));
+  lists.push_back(PresetCombo);
+  return lists;
+}
+
+// The key's text in the open language file's group, or its built-in text.
+std::string ReadLanguageText(std::string_view key) { return ReadText(key, BuiltInText(key)); }
 
 }  // namespace
 
+std::span<const LanguageKey> LanguageKeys() { return kKeys; }
+
 std::string BuiltInText(std::string_view key) {
-  for (const KeyText& entry : kBuiltIn) {
-    if (key == entry.key) return Cp1251FromUtf8(entry.text);
+  for (const LanguageKey& entry : kKeys) {
+    if (key == entry.key) return Cp1251FromUtf8(entry.builtIn);
   }
   return {};
 }
 
 LanguageTexts::LanguageTexts() {
-  for (const char* key : kTrayMenuKeys) texts_.emplace(key, BuiltInText(key));
-  for (const char* key : kStoredKeys) texts_.emplace(key, BuiltInText(key));
+  for (const LanguageKey& entry : kKeys) {
+    if (entry.place == TextPlace::Held) texts_.emplace(entry.key, Cp1251FromUtf8(entry.builtIn));
+  }
 }
 
 std::string LanguageTexts::Text(std::string_view key) const {
@@ -108,9 +116,16 @@ MissingLibraryText MissingLibraryMessage(const LanguageTexts& texts, std::string
 }
 
 void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string& fileName) {
-  static_cast<void>(fileName);  // language files are not read yet (see the header)
-  for (const char* key : kTrayMenuKeys) texts.SetText(key, ReadLanguageText(key));
-  for (const char* key : kStoredKeys) texts.SetText(key, ReadLanguageText(key));
+  const std::vector<int> lists = SelectionLists();
+  std::vector<int> selections;
+  for (int list : lists) selections.push_back(store.State(list));
+
+  OpenPreferences(fileName);
+  SelectGroup("MainWin");
+
+  for (const LanguageKey& entry : kKeys) {
+    if (entry.place == TextPlace::Held) texts.SetText(entry.key, ReadLanguageText(entry.key));
+  }
 
   // Tooltips and button texts of the controls that carry a language key, and the items of
   // ModeCombo. ReplaceItemTexts keeps each list's selection while its items change, so the
@@ -131,6 +146,14 @@ void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string&
   const std::string hertz = texts.Text("ac8");
   for (int k = 1; k <= kChannelCount; ++k) {
     store.SetTooltip(ThresholdBarId(k), std::string(kBandLabels[k - 1]) + " " + hertz);
+  }
+
+  ClosePreferences();
+
+  // Only a selection that got lost is set back: the engine thread's next-preset hotkey may
+  // have chosen another preset (and mode) meanwhile, and that choice stands.
+  for (size_t i = 0; i < lists.size(); ++i) {
+    if (selections[i] >= 0 && store.State(lists[i]) < 0) store.SetState(lists[i], selections[i]);
   }
 }
 

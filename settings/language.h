@@ -1,17 +1,16 @@
-// Interface texts by language key: the 46 keys ("ac", "ac1".."ac21", "ac34".."ac57") with
-// their built-in Russian texts, the texts held in memory for later use (tray menu, dialog
-// and window titles, messages), and ApplyLanguage, which puts the texts in force into the
-// controls of the main window.
+// Interface texts by language key, with their built-in Russian texts, the texts held in
+// memory for later use (tray menu, dialog and window titles, messages), and ApplyLanguage,
+// which reads a language file's "MainWin" group and puts its texts in force.
 //
-// Language files are not read yet: ApplyLanguage gives every key its built-in text, which
-// is what a missing language file gives. Reading the file's "MainWin" group goes into
-// ReadLanguageText, the one place every key is read through.
+// Every key is a row of one table (LanguageKeys): keys added to it later are read, held and
+// defaulted like the others, so language files that lack them keep working.
 //
 // Thread: ApplyLanguage on the main thread only. LanguageTexts may be read from any thread.
 #pragma once
 
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,15 +18,25 @@ namespace glimmora {
 
 class ControlStore;
 
+// Where a key's text goes: held by LanguageTexts (the tray menu's texts and the stored
+// texts), or into the main window's controls (the control table names those keys).
+enum class TextPlace { Held, Control };
+
+struct LanguageKey {
+  const char* key;
+  const char* builtIn;  // UTF-8
+  TextPlace place;
+};
+
+// Every key in the order ApplyLanguage reads it.
+std::span<const LanguageKey> LanguageKeys();
+
 // The built-in text of a language key, Windows-1251; empty for an unknown key.
 std::string BuiltInText(std::string_view key);
 
-// Keys of the tray menu texts: items 1, 2, the sub-menu title, items 3, 4, 5, 6 and 10.
-inline constexpr const char* kTrayMenuKeys[] = {"ac", "ac1", "ac2", "ac3", "ac4", "ac5", "ac6", "ac7"};
-
 // The texts in force that are not held by a control of the main window: the tray menu's
-// (ac..ac7) and the twelve stored texts (ac8..ac13, ac51..ac54, ac56, ac57). Built-in texts
-// until the first ApplyLanguage.
+// (ac..ac7), the twelve stored texts (ac8..ac13, ac51..ac54, ac56, ac57) and the sound
+// source sub-menu's (ac58..ac60). Built-in texts until the first ApplyLanguage.
 class LanguageTexts {
  public:
   LanguageTexts();
@@ -49,10 +58,13 @@ struct MissingLibraryText {
 };
 MissingLibraryText MissingLibraryMessage(const LanguageTexts& texts, std::string_view libraryFileName);
 
-// Applies the language file `fileName` (".lng" with no language selected): tray menu and
-// stored texts into `texts`; tooltips, button texts, ModeCombo items and item 0 of every
-// PinCombo into the store; threshold bar tooltips "<band label> <ac8>". The selections of
-// all lists stay as they were throughout (item texts are replaced in place).
+// Applies the language file `fileName` (".lng" with no language selected), opened by that
+// bare name: the texts of its group "MainWin" (found ignoring case), each trimmed of spaces
+// and tabs; a missing file, group or key gives the built-in text, an empty value an empty
+// text. Held texts go into `texts`; tooltips, button texts, ModeCombo items and item 0 of
+// every PinCombo into the store; threshold bar tooltips become "<band label> <ac8>". The
+// selections of the lists are noted first and set back last; item texts are replaced in
+// place, so no list loses its selection in between.
 void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string& fileName);
 
 }  // namespace glimmora

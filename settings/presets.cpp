@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/process_state.h"
 #include "settings/preference_store.h"
@@ -20,20 +23,35 @@ constexpr std::string_view kPresetExtension = ".patt";
 constexpr std::string_view kLanguageExtension = ".lng";
 constexpr std::int32_t kDefaultEffectDelay = 2;
 
+// Orders names alphabetically: ASCII letters compared without case, then by the bytes, so
+// the order is the same on every file system.
+bool NameBefore(std::string_view a, std::string_view b) {
+  const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const auto byte = [](char c) { return static_cast<unsigned char>(c); };
+  const auto m =
+      std::mismatch(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return folded(x) == folded(y); });
+  if (m.first != a.end() && m.second != b.end()) return byte(folded(*m.first)) < byte(folded(*m.second));
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
 void FillList(ControlStore& store, int list, const std::string& directory, std::string_view extension,
               const std::string& selected) {
-  store.ClearItems(list);
-  int selection = -1;
+  std::vector<std::string> names;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.empty() ? "." : directory.c_str()), ::closedir);
   if (dir) {
     while (const dirent* entry = ::readdir(dir.get())) {
       const std::string_view name = entry->d_name;
       if (entry->d_type == DT_DIR || !name.ends_with(extension)) continue;
-      if (selection < 0 && name.substr(0, name.size() - extension.size()) == selected) {
-        selection = store.ItemCount(list);
-      }
-      store.AddItem(list, name.substr(0, name.size() - extension.size()));
+      names.emplace_back(name.substr(0, name.size() - extension.size()));
     }
+  }
+  std::sort(names.begin(), names.end(), NameBefore);
+  store.ClearItems(list);
+  int selection = -1;
+  for (const std::string& name : names) {
+    if (selection < 0 && name == selected) selection = store.ItemCount(list);
+    store.AddItem(list, name);
   }
   store.SetState(list, selection);
 }

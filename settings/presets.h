@@ -10,10 +10,10 @@ namespace glimmora {
 struct ProcessState;
 class ControlStore;
 
-// Lists "*.patt" (".lng") entries of ProgramDirectory in the order the directory yields them,
-// each item the entry name without its extension, and selects the item whose entry name is
-// exactly PresetName + ".patt" (LanguageName + ".lng"); no match leaves no selection.
-// Directories are not listed.
+// Lists "*.patt" (".lng") entries of ProgramDirectory sorted by name (ASCII letters without
+// case, then by bytes), each item the entry name's bytes without its extension, and selects
+// the item whose entry name is exactly PresetName + ".patt" (LanguageName + ".lng"); no match
+// leaves no selection. Directories are not listed.
 void FillPresetCombo(ProcessState& state, ControlStore& store);
 void FillLanguageCombo(ProcessState& state, ControlStore& store);
 

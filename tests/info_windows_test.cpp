@@ -36,6 +36,13 @@ TEST(InfoTextFileName, FirstSevenCharactersOfTheLanguage) {
   EXPECT_EQ(InfoTextFileName(HelpWindowId, "Ukrainian"), "Ukraini_spravka.rtf");
   EXPECT_EQ(InfoTextFileName(HistoryWindowId, "De"), "De_histori.rtf");
   EXPECT_EQ(InfoTextFileName(LptSchemeWindowId, "English"), "");
+  // A file name in UTF-8 gives seven characters, one in Windows-1251 seven bytes
+  // ("Українська" both times).
+  EXPECT_EQ(InfoTextFileName(HelpWindowId,
+                             "\xD0\xA3\xD0\xBA\xD1\x80\xD0\xB0\xD1\x97\xD0\xBD\xD1\x81\xD1\x8C\xD0\xBA\xD0\xB0"),
+            "\xD0\xA3\xD0\xBA\xD1\x80\xD0\xB0\xD1\x97\xD0\xBD\xD1\x81_spravka.rtf");
+  EXPECT_EQ(InfoTextFileName(HelpWindowId, "\xD3\xEA\xF0\xE0\xBF\xED\xF1\xFC\xEA\xE0"),
+            "\xD3\xEA\xF0\xE0\xBF\xED\xF1_spravka.rtf");
 }
 
 class InfoWindowsTest : public testing::Test {

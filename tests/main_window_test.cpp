@@ -192,6 +192,29 @@ TEST_F(MainWindowTest, StoreChangesAreMirroredWithoutComingBackAsEvents) {
   EXPECT_EQ(window.Control(ThresholdBar1)->toolTip(), QStringLiteral("13 Hz"));
 }
 
+TEST_F(MainWindowTest, FileNameItemsShowAsUtf8WhenValidAndAsWindows1251Otherwise) {
+  const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB4\xD0\xBD\xD0\xB8\xD0\xBA";  // Праздник
+  const std::string cp1251 = Cp1251FromUtf8("Спокойно");
+  for (int list : {PresetCombo, LanguageCombo}) {
+    SCOPED_TRACE(list);
+    store.ClearItems(list);
+    for (const std::string& item : {std::string("Party"), utf8, cp1251}) store.AddItem(list, item);
+    store.SetState(list, 1);
+    Settle();
+    const auto* combo = Widget<QComboBox>(list);
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Party"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Праздник"));
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("Спокойно"));
+    EXPECT_EQ(store.Text(list), utf8) << "the store keeps the bytes";
+  }
+  // Other lists hold Windows-1251 texts, whatever they look like.
+  store.ClearItems(EffectCombo);
+  store.AddItem(EffectCombo, Cp1251FromUtf8("Рі"));  // D0 B3, also the UTF-8 of "г"
+  Settle();
+  EXPECT_EQ(Widget<QComboBox>(EffectCombo)->itemText(0), QStringLiteral("Рі"));
+}
+
 TEST_F(MainWindowTest, ButtonsAndScrollBarsWriteTheStoreThenSendTheEvent) {
   std::vector<int> seen;
   MainWindow checking(store, [&](const Event& e) {

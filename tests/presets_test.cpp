@@ -1,6 +1,5 @@
 #include "settings/presets.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -145,35 +144,35 @@ TEST_F(PresetsTest, SwitchingAToBAndBackRestoresA) {
   EXPECT_EQ(store.State(ModeCombo), 2);
 }
 
-TEST_F(PresetsTest, ListsTheProgramDirectoryInListingOrderWithExactCaseSelection) {
-  for (const char* name : {"Party.patt", "party.patt", ".patt", "notes.txt", "calm.PATT", "English.lng", ".lng"}) {
+TEST_F(PresetsTest, ListsTheProgramDirectorySortedByNameWithExactCaseSelection) {
+  // Cyrillic names in UTF-8 and in Windows-1251 ("Праздник", "Спокойно") keep their bytes.
+  const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB4\xD0\xBD\xD0\xB8\xD0\xBA";
+  const std::string cp1251 = "\xD1\xEF\xEE\xEA\xEE\xE9\xED\xEE";
+  for (const std::string& name :
+       {std::string("Party.patt"), std::string("party.patt"), std::string(".patt"), std::string("notes.txt"),
+        std::string("calm.PATT"), std::string("English.lng"), std::string(".lng"), std::string("Deutsch.lng"),
+        std::string("beta.patt"), utf8 + ".patt", cp1251 + ".patt"}) {
     WriteFileBytes(state.ProgramDirectory + name, "");
   }
   std::filesystem::create_directory(state.ProgramDirectory + "folder.patt");
   WriteFileBytes("working.patt", "");  // the working directory is not listed
-  std::vector<std::string> listing;
-  DIR* d = ::opendir(state.ProgramDirectory.c_str());
-  while (const dirent* e = ::readdir(d)) listing.emplace_back(e->d_name);
-  ::closedir(d);
 
   state.PresetName = "party";
   state.LanguageName = "english";
   FillPresetCombo(state, store);
   FillLanguageCombo(state, store);
 
-  std::vector<std::string> presets, languages;
-  for (const std::string& name : listing) {
-    if (name.ends_with(".patt") && name != "folder.patt") presets.push_back(name.substr(0, name.size() - 5));
-    if (name.ends_with(".lng")) languages.push_back(name.substr(0, name.size() - 4));
-  }
+  const std::vector<std::string> presets = {"", "beta", "Party", "party", utf8, cp1251};
   EXPECT_EQ(store.Items(PresetCombo), presets);
   EXPECT_EQ(store.Text(PresetCombo), "party");
-  EXPECT_EQ(store.Items(LanguageCombo), languages);
+  EXPECT_EQ(store.Items(LanguageCombo), (std::vector<std::string>{"", "Deutsch", "English"}));
   EXPECT_EQ(store.State(LanguageCombo), -1);  // "english" is not "English"
 
-  state.PresetName = "";
-  FillPresetCombo(state, store);
-  EXPECT_EQ(store.Items(PresetCombo)[store.State(PresetCombo)], "");
+  for (const std::string& name : {std::string(""), utf8, cp1251}) {
+    state.PresetName = name;
+    FillPresetCombo(state, store);
+    EXPECT_EQ(store.Text(PresetCombo), name);
+  }
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void Centre(QWidget& window, int width, int height) {
 
 std::string InfoTextFileName(int windowId, std::string_view languageText) {
   if (!ValidId(windowId) || !kWindows[windowId].suffix) return {};
-  return std::string(languageText.substr(0, kLanguagePrefixLength)) + kWindows[windowId].suffix;
+  return std::string(LeadingCharacters(languageText, kLanguagePrefixLength)) + kWindows[windowId].suffix;
 }
 
 InfoWindows::InfoWindows(std::function<void(const Event&)> sink) : sink_(std::move(sink)) {
@@ -142,10 +142,8 @@ void InfoWindows::Open(int windowId, std::string_view languageText) {
     viewer->setReadOnly(true);
     viewer->setOpenLinks(false);
     viewer->setLineWrapMode(QTextEdit::WidgetWidth);
-    const std::string name = InfoTextFileName(windowId, languageText);
-    // Language names are Windows-1251; file names on disk are usually UTF-8.
-    std::string bytes = ReadFileBytes(Utf8FromCp1251(name));
-    if (bytes.empty()) bytes = ReadFileBytes(name);
+    // The language text is a file name's bytes; the text file is named with the same bytes.
+    const std::string bytes = ReadFileBytes(InfoTextFileName(windowId, languageText));
     FillTextDocument(ReadRtf(bytes), *viewer->document());
     // The viewer's own cursor moved along with the inserted text; the window opens at the
     // beginning of the text, not scrolled to its end.

@@ -40,8 +40,9 @@ enum InfoControlId : int {
   AuthorsPicture = 89,
 };
 
-// The RTF file of window 1..3 for a language list text (Windows-1251): its first seven
-// characters (all when shorter) followed by "_avtori.rtf", "_spravka.rtf" or "_histori.rtf".
+// The RTF file of window 1..3 for a language list text (the bytes of a file name): its first
+// seven characters (all when shorter; UTF-8 characters when the name is valid UTF-8, bytes
+// otherwise) followed by "_avtori.rtf", "_spravka.rtf" or "_histori.rtf".
 std::string InfoTextFileName(int windowId, std::string_view languageText);
 
 class InfoWindows {
@@ -52,8 +53,8 @@ class InfoWindows {
   // Sets a window title by its language key "ac51".."ac54" (Windows-1251); it applies to
   // windows opened from then on. Unknown keys do nothing.
   void SetTitle(std::string_view key, std::string_view text);
-  // Opens window 1..4; languageText is the current text of LanguageCombo (Windows-1251),
-  // which names the RTF file, read from the current directory.
+  // Opens window 1..4; languageText is the current text of LanguageCombo, which names the
+  // RTF file, read from the current directory.
   void Open(int windowId, std::string_view languageText);
   // Destroys the window with its controls; nothing when it is not open.
   void Close(int windowId);

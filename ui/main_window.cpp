@@ -187,12 +187,17 @@ void MainWindow::Mirror(int id) {
       break;
     case ControlKind::DropDownList: {
       auto* list = static_cast<QComboBox*>(widget);
+      // Preset and language items are file names: UTF-8 on a Linux desktop.
+      const bool fileNames = id == PresetCombo || id == LanguageCombo;
+      const auto shown = [fileNames](const std::string& item) {
+        return fileNames ? QString::fromStdString(Utf8FromFileName(item)) : FromStore(item);
+      };
       const std::vector<std::string> items = store_.Items(id);
       bool same = list->count() == static_cast<int>(items.size());
-      for (int i = 0; same && i < list->count(); ++i) same = list->itemText(i) == FromStore(items[i]);
+      for (int i = 0; same && i < list->count(); ++i) same = list->itemText(i) == shown(items[i]);
       if (!same) {
         list->clear();
-        for (const std::string& item : items) list->addItem(FromStore(item));
+        for (const std::string& item : items) list->addItem(shown(item));
       }
       list->setCurrentIndex(store_.State(id));
       break;

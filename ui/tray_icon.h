@@ -34,8 +34,8 @@ class TrayMenu {
   explicit TrayMenu(std::function<void(int itemId)> chosen);
   ~TrayMenu();
 
-  // Replaces the text of the item (or sub-menu) of a language key "ac".."ac7";
-  // the text is Windows-1251. Unknown keys do nothing.
+  // Replaces the text of every item or sub-menu named by that language key ("ac".."ac7");
+  // the text is Windows-1251. Keys that name nothing in the menu do nothing.
   void SetText(std::string_view key, std::string_view text);
   // Opens the menu with its top-left corner one pixel left of and above the mouse.
   void Popup();
