@@ -1,9 +1,18 @@
 #!/usr/bin/env python3
 """Turns the texts of the information windows (scripts/texts/*.txt, UTF-8) into the RTF
-files shipped in data/ (Windows-1251, non-ASCII characters as \\'hh escapes).
+files shipped in data/ (Windows-1251, non-ASCII characters as \\'hh escapes), and the
+language texts (scripts/languages/NAME.txt, UTF-8 "key = value" lines) into the language
+files data/NAME.lng.
 
 Run after editing a text: python3 scripts/make_texts.py
-The results are committed. Markup of the sources, one paragraph per line:
+The results are committed.
+
+Language files are 8-bit Windows-1251 text with CR LF line ends: a comment, the group
+[MainWin] and the keys in the order of their source. Every language has the keys of
+English.txt, none empty. Letters Windows-1251 lacks are spelled out (German a-umlaut as
+"ae", sharp s as "ss"); the RTF texts keep them as \\uN characters.
+
+Markup of the RTF sources, one paragraph per line:
   "= text"    centred title          "== text"  heading, after a small gap
   "- text"    bulleted paragraph     "> text"   indented paragraph
   "" (empty)  small gap              any other  plain paragraph
@@ -15,6 +24,7 @@ import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = os.path.join(ROOT, "scripts", "texts")
+LANGUAGES = os.path.join(ROOT, "scripts", "languages")
 OUT = os.path.join(ROOT, "data")
 
 HEADER = (r"{\rtf1\ansi\ansicpg1251\deff0"
@@ -80,10 +90,51 @@ def convert(source, target):
         f.write((HEADER + body + "\n}\n").encode("ascii"))
 
 
+SPELLED_OUT = {"ä": "ae", "ö": "oe", "ü": "ue", "Ä": "Ae", "Ö": "Oe", "Ü": "Ue", "ß": "ss"}
+
+
+def language_entries(source):
+    """The (key, value) pairs of a language source, in file order."""
+    entries = []
+    with open(source, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.strip()
+            if not line:
+                continue
+            key, sep, value = line.partition("=")
+            if not sep or not key.strip() or not value.strip():
+                raise SystemExit("%s:%d: expected 'key = text'" % (source, number))
+            entries.append((key.strip(), value.strip()))
+    return entries
+
+
+def cp1251(text, where):
+    text = "".join(SPELLED_OUT.get(ch, ch) for ch in text)
+    try:
+        return text.encode("cp1251")
+    except UnicodeEncodeError as error:
+        raise SystemExit("%s: %r has no Windows-1251 form" % (where, error.object[error.start]))
+
+
+def convert_language(source, target, keys):
+    name = os.path.basename(target)[:-4]
+    entries = language_entries(source)
+    if [key for key, _ in entries] != keys:
+        raise SystemExit("%s: the keys differ from English.txt" % source)
+    lines = ["; Glimmora language file: " + name, "[MainWin]"]
+    lines += ["%s = %s" % entry for entry in entries]
+    with open(target, "wb") as f:
+        f.write(b"".join(cp1251(line, source) + b"\r\n" for line in lines))
+
+
 def main():
     for name in sorted(os.listdir(SOURCES)):
         if name.endswith(".txt"):
             convert(os.path.join(SOURCES, name), os.path.join(OUT, name[:-4] + ".rtf"))
+    keys = [key for key, _ in language_entries(os.path.join(LANGUAGES, "English.txt"))]
+    for name in sorted(os.listdir(LANGUAGES)):
+        if name.endswith(".txt"):
+            convert_language(os.path.join(LANGUAGES, name), os.path.join(OUT, name[:-4] + ".lng"), keys)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,13 @@
 // File-type lists of the open-file dialog in the "description|pattern" form as Qt's name
-// filters.
+// filters, and Qt's own dialog texts in the language in force.
 #include "ui/dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "settings/codepage.h"
+#include "ui/qt_translation.h"
 
 namespace glimmora {
 namespace {
@@ -25,6 +28,32 @@ TEST(QtNameFilters, PairsBecomeFiltersWithTheirPatterns) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(QtNameFilters(Cp1251FromUtf8(c.fileTypes)).toStdString(), c.filters) << c.fileTypes;
+  }
+}
+
+// Qt's dialogs speak the language chosen, Russian with none, and change with it.
+TEST(QtTranslation, DialogTextsFollowTheLanguage) {
+  static int argc = 1;
+  static char name[] = "dialogs_test";
+  static char* argv[] = {name, nullptr};
+  const QCoreApplication app(argc, argv);
+  struct {
+    const char* language;
+    const char* locale;
+    const char* cancel;  // Qt's "Cancel" button
+    const char* colour;  // the colour dialog's title
+  } const cases[] = {
+      {"", "ru", "Отмена", "Выбор цвета"},         {"Deutsch", "de", "Abbrechen", "Farbauswahl"},
+      {"English", "en", "Cancel", "Select Color"}, {"Ukrainian", "uk", "Скасувати", "Оберіть колір"},
+      {"Klingon", "en", "Cancel", "Select Color"},
+  };
+  QtTranslation translation;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    EXPECT_STREQ(QtLocaleOfLanguage(c.language), c.locale);
+    translation.Use(c.language);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), c.cancel);
+    EXPECT_EQ(QCoreApplication::translate("QColorDialog", "Select Color").toStdString(), c.colour);
   }
 }
 

@@ -42,8 +42,9 @@ constexpr const char* kAuthorsTitle = "Авторы";
 constexpr const char* kHelpTitle = "Настройки";
 constexpr int kModeComboX = 3, kModeComboY = 238, kModeComboWidth = 80, kModeComboHeight = 20;
 constexpr int kExpandButtonX = 119, kExpandButtonY = 260;
+constexpr int kLanguageComboX = 260, kLanguageComboY = 238;
 constexpr int kBandImageX = 10, kBandImageY = 35, kBandImageStep = 9;  // BandImage1, and the step to the next
-constexpr const char* kColourDialogTitle = "Select Color";
+constexpr const char* kColourDialogTitle = "Выбор цвета";              // Qt's own, in Russian with no language chosen
 
 class TrayEndToEnd : public ::testing::Test {
  protected:
@@ -109,6 +110,22 @@ class TrayEndToEnd : public ::testing::Test {
 
   void Screenshot(const std::string& name) const {
     x_.Run("import -window root " GLIMMORA_BINARY_DIR "/tests/" + name + ".png");
+  }
+
+  // A digest of the screen's pixels in a rectangle, to tell whether its picture changed.
+  std::string Pixels(int x, int y, int width, int height) const {
+    return x_.Run("import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+                  std::to_string(x) + "+" + std::to_string(y) + " rgb:- | md5sum");
+  }
+  // Opens the tray menu; its width, which follows its longest text.
+  int MenuWidth() {
+    PressIcon(3);
+    if (!WaitFor([&] { return MenuOpen(); })) return 0;
+    const int width = Viewable(kTrayIconName, true)->width;
+    x_.Key("Escape");
+    WaitFor([&] { return !MenuOpen(); });
+    std::this_thread::sleep_for(500ms);
+    return width;
   }
 
   std::string Setting() const { return ReadFileBytes(run_ + "/setting.dat").value_or(""); }
@@ -237,6 +254,60 @@ TEST_F(TrayEndToEnd, InformationWindowsOpenFromTheMenuAndTheirCloseRequestEndsTh
   const std::string setting = Setting();
   EXPECT_TRUE(Holds(setting, "X_form = 0")) << setting;
   EXPECT_TRUE(Holds(setting, "Y_form = 0")) << setting;
+}
+
+// The language list, the tray menu, the window's texts and the information windows: choosing
+// English turns them into English at once, and the next start begins in English. Screenshots
+// of the English window, menu and help window are kept as tests/language_english_*.png.
+TEST_F(TrayEndToEnd, ChoosingEnglishTurnsTheMenuAndTheWindowIntoEnglishAndIsRemembered) {
+  WriteFileBytes(run_ + "/setting.dat", "Preset = Calm\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartIntoTheTray());
+  const int russianMenu = MenuWidth();
+  ASSERT_GT(russianMenu, 0) << "the tray menu did not open";
+  PressIcon(1);
+  ASSERT_TRUE(WaitFor([&] { return WindowShown(); }));
+  const XWindow window = *Viewable(kWindowTitle);
+  std::this_thread::sleep_for(300ms);
+  // ModeCombo shows its selected item, the mode of the preset.
+  const auto modePixels = [&] { return Pixels(window.x + kModeComboX, window.y + kModeComboY, 60, kModeComboHeight); };
+  const std::string russianMode = modePixels();
+
+  // Widen the window, open the language list and pick English by its first letter.
+  x_.Press(window.x + kExpandButtonX + 10, window.y + kExpandButtonY + 10, 1);
+  ASSERT_TRUE(WaitFor([&] { return Viewable(kWindowTitle) && Viewable(kWindowTitle)->width == 340; }));
+  x_.Press(window.x + kLanguageComboX + 30, window.y + kLanguageComboY + 10, 1);
+  std::this_thread::sleep_for(500ms);
+  x_.Key("E Return");
+  ASSERT_TRUE(WaitFor([&] { return Holds(Setting(), "Language = English"); })) << Setting();
+  ASSERT_TRUE(WaitFor([&] { return modePixels() != russianMode; })) << "the mode list did not change its text";
+  std::this_thread::sleep_for(300ms);
+  Screenshot("language_english_window");
+
+  PressIcon(3);
+  ASSERT_TRUE(WaitFor([&] { return MenuOpen(); }));
+  const int englishMenu = Viewable(kTrayIconName, true)->width;
+  EXPECT_LT(englishMenu, russianMenu) << "the English menu texts are shorter";
+  x_.Key("Down Down Down Right");
+  std::this_thread::sleep_for(300ms);
+  Screenshot("language_english_menu");
+  x_.Key("Return");
+  ASSERT_TRUE(WaitFor([&] { return Viewable("Settings").has_value(); })) << "no help window titled in English";
+  std::this_thread::sleep_for(300ms);
+  Screenshot("language_english_help");
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("Up Return"));
+  EXPECT_EQ(WaitExit(), 0);
+
+  // The next start is in English from the beginning.
+  ASSERT_NO_FATAL_FAILURE(StartIntoTheTray());
+  EXPECT_EQ(MenuWidth(), englishMenu);
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("Up Up Return"));
+  EXPECT_TRUE(WaitFor([&] { return Viewable("Authors").has_value(); })) << "no authors window titled in English";
+  PressIcon(1);
+  ASSERT_TRUE(WaitFor([&] { return WindowShown(); }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(modePixels(), russianMode);
+  ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("Up Return"));
+  EXPECT_EQ(WaitExit(), 0);
 }
 
 }  // namespace
