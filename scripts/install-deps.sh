@@ -6,6 +6,8 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libqt6svg6
+  # Qt's own dialogs in the language chosen
+  qt6-translations-l10n
   libpulse-dev libfftw3-dev libhidapi-dev libola-dev
   libx11-dev libxtst-dev
   # tests and benchmarks
