@@ -34,6 +34,7 @@
 #include "engine/platform/x11_hotkey_keys.h"
 #include "engine/process_state.h"
 #include "settings/language.h"
+#include "ui/effect_file_message_box.h"
 #include "ui/info_windows.h"
 #include "ui/main_window.h"
 #include "ui/qt_translation.h"
@@ -49,6 +50,8 @@ struct AppContext {
   ControlStore store;
   // Texts of the language in force that no control holds (tray menu, titles, messages).
   LanguageTexts texts;
+  // The effect-file error message, shown for LoadEffect on either thread (step 15 on).
+  std::unique_ptr<EffectFileMessageBox> effectFileMessage;
 
   // Toolkit and HID transport (step 1). Qt keeps references to argc and argv.
   int argc = 1;

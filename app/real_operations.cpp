@@ -64,7 +64,7 @@ void RealOperations::SavePreset() { glimmora::SavePreset(context_.state, context
 
 void RealOperations::ListEffects() { glimmora::ListEffects(context_.state, context_.store); }
 
-void RealOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(context_.state, name); }
+void RealOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(context_.state, context_.store, name); }
 
 void RealOperations::ApplyLanguage(const std::string& fileName) { ApplyLanguageTexts(context_, fileName); }
 

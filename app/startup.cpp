@@ -100,9 +100,11 @@ void FillControls(AppContext& context) {
 
 // Step 15: the effect list of EffectFileName, item EffectIndex selected, that effect loaded.
 void ListAndLoadEffects(AppContext& context) {
+  context.effectFileMessage = std::make_unique<EffectFileMessageBox>(context.texts);
+  context.state.EffectFileError = context.effectFileMessage.get();
   ListEffects(context.state, context.store);
   context.store.SetState(EffectCombo, context.state.EffectIndex.load());
-  LoadEffect(context.state, context.store.ItemText(EffectCombo, context.store.State(EffectCombo)));
+  LoadEffect(context.state, context.store, context.store.ItemText(EffectCombo, context.store.State(EffectCombo)));
 }
 
 // Step 18: the band levels cleared, all channels off, and in modes 0, 2 and 3 the thresholds

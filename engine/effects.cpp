@@ -1,13 +1,121 @@
 #include "engine/effects.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/effect_file_message.h"
+#include "engine/process_state.h"
+#include "settings/number_text.h"
+#include "ui/store/control_ids.h"
+#include "ui/store/control_store.h"
+
 namespace glimmora {
+namespace {
 
-void ListEffects(ProcessState&, ControlStore&) {}
+constexpr std::string_view kSpeedPrefix = "speed=";
+constexpr std::string_view kDelayPrefix = "delay=";
 
-void LoadEffect(ProcessState&, const std::string&) {}
+// The whole file, or nothing when it cannot be opened or read (a missing file, a directory).
+std::optional<std::string> ReadEffectFile(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
 
-void EffectSelection(ProcessState&, ControlStore&) {}
+// Lines end at CR, LF, CR LF or a zero byte; text after the last end is a line of its own.
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n' && c != '\0') continue;
+    lines.push_back(bytes.substr(start, i - start));
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
 
-void EffectStep(ProcessState&, ControlStore&) {}
+bool IsTakenLine(std::string_view line) {
+  return line.starts_with('0') || line.starts_with('1') || line.starts_with(kDelayPrefix);
+}
+
+struct EffectNames {
+  std::string fileName;
+  std::string languageName;
+};
+
+EffectNames NamesOf(const ProcessState& state) {
+  std::lock_guard lock(state.namesMutex);
+  return {state.EffectFileName, state.LanguageName};
+}
+
+}  // namespace
+
+void ListEffects(ProcessState& state, ControlStore& store) {
+  const EffectNames names = NamesOf(state);
+  const std::optional<std::string> bytes = ReadEffectFile(names.fileName);
+  if (!bytes) return;
+  const std::vector<std::string_view> lines = SplitLines(*bytes);
+  std::vector<std::string_view> items;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != names.languageName) continue;
+    // The next line is the name, whatever it holds; a language line at the end names "".
+    ++i;
+    items.push_back(i < lines.size() ? lines[i] : std::string_view());
+  }
+  store.ClearItems(EffectCombo);
+  for (std::string_view item : items) store.AddItem(EffectCombo, item);
+}
+
+void LoadEffect(ProcessState& state, ControlStore& store, const std::string& name) {
+  const std::optional<std::string> bytes = ReadEffectFile(NamesOf(state).fileName);
+  if (!bytes) {
+    state.EffectLines.Replace({});
+    if (EffectFileMessage* message = state.EffectFileError.load()) message->Show();
+    return;
+  }
+  EffectLineList::Lines taken;
+  bool inEffect = false;
+  bool tookLine = false;
+  // Every test looks at the same line: the name line itself is taken when it begins with
+  // "0" or "1", and a "speed=" line after the steps sets the speed before it ends the effect.
+  for (std::string_view line : SplitLines(*bytes)) {
+    if (line == name) {
+      inEffect = true;
+      tookLine = false;
+    }
+    if (!inEffect) continue;
+    if (line.starts_with(kSpeedPrefix))
+      store.SetState(EffectSpeedBar, LowWord(TextToNumber(line.substr(kSpeedPrefix.size()))));
+    if (IsTakenLine(line)) {
+      taken.emplace_back(line);
+      tookLine = true;
+    } else if (tookLine) {
+      inEffect = false;
+    }
+  }
+  state.EffectLines.Replace(std::move(taken));
+}
 
 }  // namespace glimmora

@@ -1,9 +1,16 @@
-// Running-lights effects: the effect list of the current effect file, the selected effect and
-// its playing. The effect file reader and player are not built yet: the list stays empty,
-// nothing is loaded, and the selection and the step change nothing.
+// Running-lights effects from the effect file (EffectFileName, opened in the working
+// directory): the effect names of the current language for EffectCombo, and the loading of
+// one effect's step and delay lines into the effect line list. The engine plays the list
+// (engine/effect_player.h).
 //
-// Thread: ListEffects and LoadEffect on the main thread; EffectSelection and EffectStep on
-// the engine thread, once per pass.
+// The file is read as lines ending at CR, LF, CR LF, a zero byte or the end of the file,
+// compared byte for byte. A line equal to LanguageName introduces an effect name (the next
+// line); a line equal to the name being loaded starts that effect's lines: "speed=N" sets
+// EffectSpeedBar, lines beginning with "0", "1" or "delay=" are taken, and the first other
+// line after a taken one ends the effect.
+//
+// Thread: ListEffects on the main thread; LoadEffect on the main thread and on the engine
+// thread (random choice, hotkeys).
 #pragma once
 
 #include <string>
@@ -13,9 +20,13 @@ namespace glimmora {
 struct ProcessState;
 class ControlStore;
 
+// Fills EffectCombo with the effect names of the current language, in file order. An
+// unreadable file leaves the list as it is, silently.
 void ListEffects(ProcessState& state, ControlStore& store);
-void LoadEffect(ProcessState& state, const std::string& name);
-void EffectSelection(ProcessState& state, ControlStore& store);
-void EffectStep(ProcessState& state, ControlStore& store);
+
+// Replaces the effect line list with the lines of the effect called `name` (Windows-1251
+// bytes); no line equal to the name leaves the list empty. An unreadable file leaves it empty
+// and shows the effect-file error message (ProcessState::EffectFileError).
+void LoadEffect(ProcessState& state, ControlStore& store, const std::string& name);
 
 }  // namespace glimmora

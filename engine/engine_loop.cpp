@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/effects.h"
+#include "engine/effect_file_message.h"
 #include "engine/zero_thresholds.h"
 #include "settings/thresholds.h"
 #include "ui/store/control_ids.h"
@@ -28,11 +28,13 @@ Engine::Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock
       indicators_(indicators),
       modeStep_(state, store, channels, indicators, outputs, randomSeed),
       selectionOps_(state, store, channels, indicators),
-      hotkeys_(state, store, hotkeyKeys, selectionOps_) {}
+      hotkeys_(state, store, hotkeyKeys, selectionOps_),
+      effects_(state, store, channels, outputs, clock, randomSeed ^ 0x9E3779B9u) {}
 
 int Engine::Pass() {
   std::lock_guard pass(passMutex_);
   if (soundHoldCounter_ > 0) --soundHoldCounter_;
+  effects_.CountDown();
 
   inputLevel_ = InputLevelOf(capture_.Level());
   capture_.Spectrum(std::span<float, kSpectrumBins>(spectrumBuffer_.data(), kSpectrumBins));
@@ -53,8 +55,8 @@ int Engine::Pass() {
     if (mode > 0) soundHoldCounter_ = kSoundHold;
     modeStep_.Run(mode, inputLevel_, bandSnapshot_);
   }
-  EffectSelection(state_, store_);
-  if ((!sounding_ || mode == 0) && soundHoldCounter_ == 0) EffectStep(state_, store_);
+  effects_.Select();
+  if ((!sounding_ || mode == 0) && soundHoldCounter_ == 0) effects_.Step();
 
   UpdateKeyFlags(keys_);
   if (store_.State(KeyboardToggle) == 1) {
@@ -63,12 +65,20 @@ int Engine::Pass() {
   ComposeAndSendOutputs();
   state_.LevelValue.store(store_.State(LevelBar), std::memory_order_relaxed);
   hotkeys_.Step();
-  if (sounding_ && mode != 0) SendDmxBandValues();
+  // The band channels also follow silence down to 0 while it holds the channels off, so
+  // that they do not keep the last levels of the music while every lamp is dark.
+  if (mode != 0 && (sounding_ || soundHoldCounter_ != 0)) SendDmxBandValues();
   return !sounding_ || mode == 0 ? kQuietSleepMs : kSoundingSleepMs;
 }
 
 void Engine::Run() {
-  for (;;) clock_.SleepMs(Pass());
+  for (;;) {
+    const int sleepMs = Pass();
+    // Outside the pass, so that the main thread never waits for the engine while the engine
+    // waits for the message the main thread shows.
+    if (EffectFileMessage* message = state_.EffectFileError.load()) message->WaitWhileShown();
+    clock_.SleepMs(sleepMs);
+  }
 }
 
 void Engine::WaitForPassEnd() { std::lock_guard pass(passMutex_); }

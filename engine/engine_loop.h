@@ -16,6 +16,7 @@
 #include "engine/capture.h"
 #include "engine/channel_state.h"
 #include "engine/clock.h"
+#include "engine/effect_player.h"
 #include "engine/engine_selection_operations.h"
 #include "engine/hotkey_keys.h"
 #include "engine/hotkeys.h"
@@ -41,7 +42,8 @@ class Engine {
 
   // One pass without its sleep; returns the sleep the pass asks for in milliseconds.
   int Pass();
-  // Pass and sleep for ever.
+  // Pass and sleep for ever; after a pass that asked for the effect-file error message, the
+  // engine stands still until the message has been closed.
   [[noreturn]] void Run();
   // Returns once no pass is running; a pass that starts afterwards is not waited for.
   void WaitForPassEnd();
@@ -53,6 +55,7 @@ class Engine {
   const KeyLevels& Keys() const { return keys_; }
   std::int8_t SoundHoldCounter() const { return soundHoldCounter_; }
   const std::array<float, kSlots>& BandSnapshot() const { return bandSnapshot_; }
+  std::int8_t EffectChangeCounter() const { return effects_.EffectChangeCounter(); }
 
  private:
   void AnalyseBands();
@@ -71,6 +74,7 @@ class Engine {
   ModeStep modeStep_;
   EngineSelectionOperations selectionOps_;
   Hotkeys hotkeys_;
+  EffectPlayer effects_;
   std::mutex passMutex_;  // held over each pass, never over the sleep
 
   std::array<float, kSpectrumBins + 1> spectrumBuffer_{};

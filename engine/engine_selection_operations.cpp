@@ -27,6 +27,6 @@ void EngineSelectionOperations::LoadPreset() { glimmora::LoadPreset(state_, stor
 
 void EngineSelectionOperations::SavePreset() { glimmora::SavePreset(state_, store_); }
 
-void EngineSelectionOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(state_, name); }
+void EngineSelectionOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(state_, store_, name); }
 
 }  // namespace glimmora

@@ -29,8 +29,10 @@ void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode)
   ops.ClearBandLevels();
 }
 
+// A list without a selection (an event of an empty list) keeps the last valid EffectIndex,
+// so that -1 never reaches the preset.
 void ApplyEffectSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops, int index) {
-  state.EffectIndex = static_cast<std::int8_t>(index);
+  if (index >= 0) state.EffectIndex = static_cast<std::int8_t>(index);
   ops.SetChannel(0, 0);
   if (index == store.ItemCount(EffectCombo) - 1) {
     ops.LoadEffect("None");

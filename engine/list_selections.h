@@ -33,8 +33,8 @@ class SelectionOperations {
 // (only in mode 1) and marked unloaded; the band levels are cleared.
 void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode);
 
-// EffectIndex := index, all channels off, and the effect of that item loaded; the last
-// item (random effects) loads "None".
+// EffectIndex := index (kept when the index is -1, no selection), all channels off, and the
+// effect of that item loaded; the last item (random effects) loads "None".
 void ApplyEffectSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops, int index);
 
 // Switches to the preset named by PresetCombo's text unless it is PresetName already: the

@@ -10,7 +10,11 @@
 #include <mutex>
 #include <string>
 
+#include "engine/effect_line_list.h"
+
 namespace glimmora {
+
+class EffectFileMessage;
 
 constexpr int kSlots = 19;  // index 0..18: channel 0 (or the total) plus the 18 channels
 
@@ -70,6 +74,11 @@ struct ProcessState {
   std::string LanguageName;                   // guarded by namesMutex
   std::string EffectFileName = "effect.sdu";  // guarded by namesMutex
   std::string ProgramDirectory;               // with its trailing separator; set once at start-up
+
+  // The loaded effect's lines (engine/effects.h), and the effect-file error message that
+  // LoadEffect shows; start-up sets it before the first LoadEffect, none shows nothing.
+  EffectLineList EffectLines;
+  std::atomic<EffectFileMessage*> EffectFileError{nullptr};
 };
 
 }  // namespace glimmora

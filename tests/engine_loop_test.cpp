@@ -322,5 +322,26 @@ TEST(EnginePass, DmxBandValuesGoOutOnlyWhenTheyChange) {
   EXPECT_TRUE(CallsStartingWith(rig.outputs.calls, "dmx").empty());
 }
 
+TEST(EnginePass, DmxBandChannelsFallToZeroOnceWhenTheInputFallsSilent) {
+  EngineRig rig;
+  rig.state.LightMode = 2;
+  rig.store.SetState(LevelBar, 10);
+  float bands[kBandCount] = {};
+  bands[0] = 0.3f;
+  bands[2] = 0.5f;
+  rig.SetBandBins(bands);
+  rig.engine.Pass();
+  rig.engine.Pass();  // LevelBar taken over: the band values are not 0
+  ASSERT_EQ(CallsStartingWith(rig.outputs.calls, "dmx").size(), 2u);
+
+  rig.SetTotal(0.0f);
+  rig.outputs.calls.clear();
+  rig.engine.Pass();
+  EXPECT_EQ(CallsStartingWith(rig.outputs.calls, "dmx"), (std::vector<std::string>{"dmx 1 0", "dmx 3 0"}));
+  rig.outputs.calls.clear();
+  for (int pass = 0; pass < 30; ++pass) rig.engine.Pass();
+  EXPECT_TRUE(CallsStartingWith(rig.outputs.calls, "dmx").empty());
+}
+
 }  // namespace
 }  // namespace glimmora

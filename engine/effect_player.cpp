@@ -1,0 +1,78 @@
+#include "engine/effect_player.h"
+
+#include <string>
+#include <string_view>
+
+#include "engine/effects.h"
+#include "settings/number_text.h"
+#include "ui/store/control_ids.h"
+
+namespace glimmora {
+namespace {
+
+constexpr std::string_view kDelayPrefix = "delay=";
+constexpr int kDmxOn = 255;
+constexpr int kDmxOff = 0;
+
+}  // namespace
+
+EffectPlayer::EffectPlayer(ProcessState& state, ControlStore& store, ChannelState& channels, EngineOutputs& outputs,
+                           Clock& clock, std::uint32_t randomSeed)
+    : state_(state),
+      store_(store),
+      channels_(channels),
+      outputs_(outputs),
+      clock_(clock),
+      random_(randomSeed),
+      lines_(state.EffectLines.Current().lines) {}
+
+void EffectPlayer::CountDown() {
+  if (effectChangeCounter_ > 0) --effectChangeCounter_;
+}
+
+void EffectPlayer::Select() {
+  const int count = store_.ItemCount(EffectCombo);
+  if (state_.EffectIndex.load(std::memory_order_relaxed) != count - 1) return;
+  if (effectChangeCounter_ != 0) return;
+  if (count < 3) return;
+  std::uniform_int_distribution<int> item(1, count - 2);
+  LoadEffect(state_, store_, store_.ItemText(EffectCombo, item(random_)));
+  effectChangeCounter_ = kRandomChangePasses;
+}
+
+void EffectPlayer::TakeReplacedList() {
+  if (state_.EffectLines.Generation() == generation_) return;
+  EffectLineList::Snapshot current = state_.EffectLines.Current();
+  lines_ = std::move(current.lines);
+  generation_ = current.generation;
+  position_ = static_cast<int>(lines_->size()) - 1;  // the first step shows the first line
+}
+
+void EffectPlayer::Step() {
+  if (pauseCounter_ >= 1) {
+    --pauseCounter_;
+    return;
+  }
+  if (stepCountdown_ != 0) {
+    --stepCountdown_;
+    return;
+  }
+  stepCountdown_ = static_cast<std::int8_t>(store_.State(EffectSpeedBar));
+  TakeReplacedList();
+  const int count = static_cast<int>(lines_->size());
+  if (count == 0) return;
+  position_ = position_ >= count - 1 ? 0 : position_ + 1;
+  const std::string& line = (*lines_)[position_];
+  if (line.starts_with(kDelayPrefix)) {
+    pauseCounter_ = LowWord(TextToNumber(std::string_view(line).substr(kDelayPrefix.size())));
+    return;
+  }
+  for (int k = 1; k <= kChannelCount; ++k) {
+    const bool on = static_cast<int>(line.size()) >= k && line[k - 1] == '1';
+    channels_.SetChannel(k, on ? 1 : 0);
+    outputs_.SetDmxChannel(k, on ? kDmxOn : kDmxOff);
+    clock_.SleepMs(kChannelPauseMs);
+  }
+}
+
+}  // namespace glimmora

@@ -1,0 +1,18 @@
+// An effect-file error message that only counts how often it was asked for.
+#pragma once
+
+#include <atomic>
+
+#include "engine/effect_file_message.h"
+
+namespace glimmora {
+
+class CountingEffectMessage : public EffectFileMessage {
+ public:
+  void Show() override { shown.fetch_add(1); }
+  void WaitWhileShown() override {}
+
+  std::atomic<int> shown{0};
+};
+
+}  // namespace glimmora
