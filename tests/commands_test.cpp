@@ -290,6 +290,17 @@ TEST(Commands, LanguageSetsNameAndReselectsTheEffect) {
   EXPECT_EQ(f.ops.calls.back(), "ApplyLanguage De.lng");
 }
 
+TEST(Commands, AnEffectEventWithoutASelectionKeepsTheLastEffectIndex) {
+  // A focus event on the list emptied by a missing effect file: the last item loads "None",
+  // whose message tells the file is missing, but -1 never becomes the preset's effect.
+  Fixture f;
+  f.store.ClearItems(EffectCombo);
+  f.state.EffectIndex = 4;
+  f.loop.Handle(Control(EffectCombo, ListFocusGained));
+  EXPECT_EQ(f.state.EffectIndex, 4);
+  EXPECT_EQ(f.ops.calls, (Calls{"SetChannel 0 0", "LoadEffect None"}));
+}
+
 TEST(Commands, EffectFileKeepsOnlyTheNameAndLoadsTheSecondItem) {
   Fixture f;
   f.state.EffectIndex = 0;

@@ -21,12 +21,12 @@ struct ShippedPreset {
 };
 
 constexpr ShippedPreset kShipped[] = {
-    // Dance floor: thresholds follow the music, bright and quick.
-    {"Party", 15, 40, 45, 20, 2, 0, 1},
-    // No light music, the first running-lights effect played slowly.
+    // Dance floor: thresholds follow the music, bright and quick; random effects in the pauses.
+    {"Party", 15, 40, 45, 20, 2, 18, 1},
+    // No light music, the calm first running-lights effect played slowly.
     {"Calm", 6, 10, 30, 30, 0, 0, 5},
-    // The channels as a bar graph of the input level.
-    {"LevelMeter", 12, 20, 35, 10, 4, 0, 2},
+    // The channels as a bar graph of the input level; waves in the pauses.
+    {"LevelMeter", 12, 20, 35, 10, 4, 9, 2},
 };
 
 std::string Write(const ShippedPreset& preset) {
