@@ -16,15 +16,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
+#include "tests/support/screen.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -33,54 +32,14 @@ namespace glimmora {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::CpuTicks;
+using testing::ReadPpm;
+using testing::Screen;
 using testing::XDisplay;
 using testing::XWindow;
 
 constexpr int kToneChannel = 12;
 constexpr double kToneHz = 1200.0;  // bin 223 of band 11
-
-// A screenshot as 24-bit pixels, read from the binary PPM that ImageMagick writes.
-struct Screen {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-
-  std::uint32_t At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return static_cast<std::uint32_t>(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2];
-  }
-};
-
-// User + system time of a process in clock ticks, -1 when it cannot be read.
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  std::getline(in, text);
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  long utime = -1;
-  long stime = -1;
-  // After the command name: state is field 3, utime field 14, stime field 15.
-  for (int n = 3; n <= 15 && fields >> field; ++n) {
-    if (n == 14) utime = std::stol(field);
-    if (n == 15) stime = std::stol(field);
-  }
-  return utime < 0 || stime < 0 ? -1 : utime + stime;
-}
-
-bool ReadPpm(const std::string& path, Screen& screen) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int max = 0;
-  in >> magic >> screen.width >> screen.height >> max;
-  in.get();
-  if (magic != "P6" || max != 255 || screen.width <= 0 || screen.height <= 0) return false;
-  screen.rgb.resize(static_cast<std::size_t>(screen.width) * screen.height * 3);
-  in.read(reinterpret_cast<char*>(screen.rgb.data()), static_cast<std::streamsize>(screen.rgb.size()));
-  return static_cast<bool>(in);
-}
 
 class ToneIndicatorsTest : public ::testing::Test {
  protected:

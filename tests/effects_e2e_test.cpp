@@ -1,0 +1,159 @@
+// The running-lights effects in the real program, under an Xvfb of the test's own with trayer
+// as the tray host, from a private copy of the run folder and without any sound server (the
+// input is silent): the shipped calm effect runs over the indicators, an effect file chosen in
+// the open-file dialog plays its second effect, and a missing effect file brings up its
+// message at start-up, after which the program goes on into the tray.
+//
+// With GLIMMORA_MEASURE_CPU_SECONDS=n set, the first test also prints the program's CPU time
+// (user + system from /proc) over n seconds in the tray with the effect playing; nothing is
+// asserted about it. Screenshots are kept in the build folder as tests/effects_*.png.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tests/support/program_launch.h"
+#include "tests/support/screen.h"
+#include "tests/support/temp_directory.h"
+#include "tests/support/x_windows.h"
+#include "tests/support/xvfb_session.h"
+
+namespace glimmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::Screen;
+using testing::XDisplay;
+using testing::XvfbSession;
+using testing::XWindow;
+
+constexpr const char* kTrayIconName = "glimmora";
+constexpr const char* kWindowTitle = "Glimmora";
+constexpr const char* kErrorCaption = "Ошибка!";
+constexpr const char* kOpenFileTitle = "Открыть файл";
+constexpr int kLoadEffectsButtonX = 87, kLoadEffectsButtonY = 5;
+// Indicator k's lamp: x = 10 + 9 (k - 1) + 4, y = 35 + 10 in the window.
+constexpr std::uint32_t kLampOff = 0xBBBBBB;
+constexpr std::uint32_t kLampOn = 0xFF0000;
+
+class EffectsEndToEnd : public ::testing::Test {
+ protected:
+  EffectsEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
+    std::filesystem::copy(GLIMMORA_RUN_DIR, run_, std::filesystem::copy_options::recursive);
+    mkdir(runtime_.c_str(), 0700);
+    WriteFileBytes(run_ + "/setting.dat", "X_form = 20\r\nY_form = 20\r\nPreset = Calm\r\n");
+  }
+  ~EffectsEndToEnd() override { testing::StopProcess(pid_); }
+
+  // Polls `ready` for up to ten seconds while the program runs.
+  bool WaitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 100; ++i) {
+      if (ready()) return true;
+      if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+      std::this_thread::sleep_for(100ms);
+    }
+    return false;
+  }
+  std::optional<XWindow> Viewable(const std::string& name) const {
+    const std::vector<XWindow> windows = x_.ViewableTopLevel(name);
+    if (windows.empty()) return std::nullopt;
+    return windows[0];
+  }
+
+  void StartIntoTheTray() {
+    ASSERT_TRUE(xvfb_.Running());
+    pid_ = testing::LaunchProgram(run_, xvfb_.Display(), runtime_);
+    ASSERT_TRUE(WaitFor([&] { return x_.TrayIcons(kTrayIconName).size() == 1; })) << "no tray icon appeared";
+  }
+  XWindow ShowWindow() {
+    const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
+    x_.Press(icon.x + icon.width / 2, icon.y + icon.height / 2, 1);
+    EXPECT_TRUE(WaitFor([&] { return Viewable(kWindowTitle).has_value(); })) << "the window did not show";
+    return Viewable(kWindowTitle).value_or(XWindow{});
+  }
+
+  // The lamps of the 18 indicators in a screenshot: "1" lit, "0" dark, "?" hidden.
+  std::string Lamps(const XWindow& window, const std::string& name) {
+    Screen screen;
+    if (!testing::TakeScreenshot(x_, GLIMMORA_BINARY_DIR "/tests/" + name + ".png", screen)) return "";
+    std::string lamps;
+    for (int k = 1; k <= 18; ++k)
+      lamps += screen.At(window.x + 14 + 9 * (k - 1), window.y + 45) == kLampOff ? '0' : '1';
+    return lamps;
+  }
+
+  XvfbSession xvfb_;
+  XDisplay x_;
+  TempWorkingDirectory folder_;
+  std::string run_ = folder_.Path() + "run";
+  std::string runtime_ = folder_.Path() + "xdg";
+  pid_t pid_ = -1;
+};
+
+TEST_F(EffectsEndToEnd, TheShippedCalmEffectRunsOverTheIndicatorsInSilence) {
+  ASSERT_NO_FATAL_FAILURE(StartIntoTheTray());
+  if (const char* measure = std::getenv("GLIMMORA_MEASURE_CPU_SECONDS")) {
+    const int seconds = std::atoi(measure);
+    const long before = testing::CpuTicks(pid_);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const long after = testing::CpuTicks(pid_);
+    const double cpu = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::printf("CPU time of the program over %d s in the tray, calm effect playing: %.2f s (%.2f %% of one core)\n",
+                seconds, cpu, 100.0 * cpu / seconds);
+  }
+  const XWindow window = ShowWindow();
+  ASSERT_TRUE(WaitFor([&] { return Lamps(window, "effects_calm").find('1') != std::string::npos; })) << "no lamp lit";
+  // The calm wave moves a block of three lamps along the row; while a step switches its
+  // channels one after another a screenshot may catch two or four.
+  std::set<std::string> seen;
+  for (int i = 0; i < 60 && seen.size() < 4; ++i) {
+    std::this_thread::sleep_for(150ms);
+    const std::string lamps = Lamps(window, "effects_calm");
+    const auto lit = std::count(lamps.begin(), lamps.end(), '1');
+    EXPECT_TRUE(lit >= 2 && lit <= 4) << lamps;
+    seen.insert(lamps);
+  }
+  EXPECT_GE(seen.size(), 4u) << "the lamps did not move";
+}
+
+TEST_F(EffectsEndToEnd, AnEffectFileChosenInTheDialogPlaysItsSecondEffect) {
+  WriteFileBytes(run_ + "/other.sdu", "\nNone lit\n0\n\nAll lit\n111111111111111111\n\nRandom\n");
+  ASSERT_NO_FATAL_FAILURE(StartIntoTheTray());
+  const XWindow window = ShowWindow();
+  x_.Press(window.x + kLoadEffectsButtonX + 12, window.y + kLoadEffectsButtonY + 12, 1);
+  ASSERT_TRUE(WaitFor([&] { return Viewable(kOpenFileTitle).has_value(); })) << "no open-file dialog";
+  x_.Run("xdotool windowfocus --sync " + Viewable(kOpenFileTitle)->id + " type other.sdu");
+  // The first Return may only take the completer's proposal.
+  for (int i = 0; i < 3 && Viewable(kOpenFileTitle); ++i) {
+    std::this_thread::sleep_for(300ms);
+    x_.Key("Return");
+  }
+  ASSERT_TRUE(WaitFor([&] { return !Viewable(kOpenFileTitle); })) << "the dialog stayed open";
+  EXPECT_TRUE(WaitFor([&] { return Lamps(window, "effects_other_file") == std::string(18, '1'); }))
+      << "the second effect of the chosen file did not light every lamp";
+}
+
+TEST_F(EffectsEndToEnd, AMissingEffectFileShowsItsMessageAtStartUp) {
+  std::filesystem::remove(run_ + "/effect.sdu");
+  ASSERT_TRUE(xvfb_.Running());
+  pid_ = testing::LaunchProgram(run_, xvfb_.Display(), runtime_);
+  ASSERT_TRUE(WaitFor([&] { return Viewable(kErrorCaption).has_value(); })) << "no effect-file message";
+  x_.Run("import -window root " GLIMMORA_BINARY_DIR "/tests/effects_missing_file.png");
+  x_.Run("xdotool windowfocus --sync " + Viewable(kErrorCaption)->id + " key Return");
+  EXPECT_TRUE(WaitFor([&] { return !Viewable(kErrorCaption) && x_.TrayIcons(kTrayIconName).size() == 1; }))
+      << "the program did not go on into the tray";
+}
+
+}  // namespace
+}  // namespace glimmora
