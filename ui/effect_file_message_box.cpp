@@ -31,8 +31,7 @@ void EffectFileMessageBox::Show() {
   waitUntil_ = closedCount_ + 1;
   if (open_ || queued_) return;
   queued_ = true;
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [this] { ShowOnGuiThread(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "ShowOnGuiThread", Qt::QueuedConnection);
 }
 
 void EffectFileMessageBox::WaitWhileShown() {

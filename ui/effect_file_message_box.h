@@ -9,9 +9,11 @@
 // box, or the one already open, has been closed. When the program ends first, the queued box
 // is never shown and the waiting thread ends with the process.
 //
-// Thread: Show and WaitWhileShown from any thread; the box itself on the GUI thread.
+// Thread: made on the GUI thread; Show and WaitWhileShown from any thread; the box itself on
+// the GUI thread.
 #pragma once
 
+#include <QObject>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -22,7 +24,9 @@ namespace glimmora {
 
 class LanguageTexts;
 
-class EffectFileMessageBox : public EffectFileMessage {
+class EffectFileMessageBox : public QObject, public EffectFileMessage {
+  Q_OBJECT
+
  public:
   explicit EffectFileMessageBox(const LanguageTexts& texts) : texts_(texts) {}
 
@@ -30,8 +34,9 @@ class EffectFileMessageBox : public EffectFileMessage {
   void WaitWhileShown() override;
 
  private:
-  // GUI thread: shows the box unless one is open, and counts it closed.
-  void ShowOnGuiThread();
+  // GUI thread: shows the box unless one is open, and counts it closed. Queued by name, so
+  // that the hand-over between the threads stays inside Qt.
+  Q_INVOKABLE void ShowOnGuiThread();
   void RunBox();
 
   const LanguageTexts& texts_;
