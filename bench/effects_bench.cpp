@@ -1,0 +1,60 @@
+// Passes of the running-lights effects:
+//  - BM_EffectStepLinePass: a silent pass that shows a step line, with the real clock: the 18
+//    channels switch one after another with a 4 ms pause after each, the longest pass the
+//    engine makes;
+//  - BM_RandomChoiceLoad: LoadEffect of the last effect of the shipped effect.sdu from the run
+//    folder, which a random choice adds to its pass (the whole file is read every time).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/effects.h"
+#include "engine/engine_loop.h"
+#include "engine/platform/sleep_clock.h"
+#include "tests/doubles/fake_capture.h"
+#include "tests/doubles/recording_outputs.h"
+#include "ui/store/control_ids.h"
+
+namespace glimmora {
+namespace {
+
+void BM_EffectStepLinePass(benchmark::State& bench) {
+  ProcessState state;
+  ControlStore store;
+  Indicators indicators(state, store);
+  ChannelState channels(state, store, indicators);
+  FakeCapture capture;
+  RecordingOutputs outputs;
+  outputs.recording = false;
+  SleepClock clock;
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, 1);
+  store.SetState(EffectSpeedBar, 0);
+  state.EffectLines.Replace({"101010101010101010", "010101010101010101"});
+  for (auto _ : bench) benchmark::DoNotOptimize(engine.Pass());
+}
+BENCHMARK(BM_EffectStepLinePass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+void BM_RandomChoiceLoad(benchmark::State& bench) {
+  if (chdir(GLIMMORA_RUN_DIR) != 0) {
+    bench.SkipWithError("no run folder");
+    return;
+  }
+  ProcessState state;
+  ControlStore store;
+  ListEffects(state, store);
+  const int count = store.ItemCount(EffectCombo);
+  if (count < 3) {
+    bench.SkipWithError("effect.sdu is missing from the run folder");
+    return;
+  }
+  const std::string last = store.ItemText(EffectCombo, count - 2);
+  for (auto _ : bench) {
+    LoadEffect(state, store, last);
+    benchmark::DoNotOptimize(state.EffectLines.Generation());
+  }
+}
+BENCHMARK(BM_RandomChoiceLoad)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace glimmora
