@@ -38,5 +38,20 @@ TEST(EngineAllocation, AThousandPassesInEveryModeAllocateNothing) {
   }
 }
 
+TEST(EngineAllocation, PlayingAnEffectAllocatesNothingAlsoInThePassThatTakesANewList) {
+  EngineRig rig(3);
+  rig.outputs.recording = false;
+  rig.store.SetState(EffectSpeedBar, 1);
+  // A first round outside the count: the store keeps each lamp picture once it was drawn.
+  for (int round = 0; round < 4; ++round) {
+    rig.state.EffectLines.Replace({"1", "delay=3", "010101010101010101", "111111111111111111"});
+    const testing::AllocationCounter allocations;
+    for (int pass = 0; pass < 100; ++pass) rig.engine.Pass();
+    if (round > 0) {
+      EXPECT_EQ(allocations.Count(), 0) << "round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace glimmora
