@@ -14,6 +14,7 @@
 #include "engine/platform/sleep_clock.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/recording_outputs.h"
+#include "tests/doubles/scripted_hotkey_keys.h"
 #include "ui/store/control_ids.h"
 
 namespace glimmora {
@@ -28,7 +29,8 @@ void BM_EffectStepLinePass(benchmark::State& bench) {
   RecordingOutputs outputs;
   outputs.recording = false;
   SleepClock clock;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, 1);
+  ScriptedHotkeyKeys keys;
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
   store.SetState(EffectSpeedBar, 0);
   state.EffectLines.Replace({"101010101010101010", "010101010101010101"});
   for (auto _ : bench) benchmark::DoNotOptimize(engine.Pass());
