@@ -3,14 +3,28 @@
 #include "ui/rtf_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <filesystem>
 #include <string>
+
+#include "tests/support/temp_directory.h"
 
 namespace glimmora {
 namespace {
+
+// One offscreen application for the tests that fill a QTextDocument.
+void EnsureGuiApplication() {
+  static int argc = 1;
+  static char name[] = "rtf_reader_test";
+  static char* argv[] = {name, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication app(argc, argv);
+}
 
 struct TextCase {
   const char* name;
@@ -48,6 +62,17 @@ const TextCase kTextCases[] = {
     {"empty input", "", ""},
     {"huge numbers do not overflow", R"({\rtf1 \fs99999999999999999999 a\u99999999999 ?b})",
      "a" + QString(QChar(0xffff)) + "b"},
+    {"text after a brace ends the place of a destination", R"({\rtf1 {x\info y}{z\fonttbl w;}})", "xyzw;"},
+    {"a stray metadata word hides nothing", R"({\rtf1 a\par \info b})", "a\nb"},
+    {"hex escape takes only hex digits", R"({\rtf1 {a\'}b{c\'4g}})", "abcg"},
+    {"fallback skips a control word as one character", R"({\rtf1 \u1078\par x})", QString::fromUtf8("жx")},
+    {"fallback counts words, symbols and hex bytes alike", R"({\rtf1\uc3 \u1078 a\'e6\tab b\~c})",
+     QString::fromUtf8("жb") + QChar(0xa0) + "c"},
+    {"a group brace ends the fallback", R"({\rtf1\uc2 \u1078{a}{\u1078}b})", QString::fromUtf8("жaжb")},
+    {"groups up to the depth cap keep their text",
+     "{\\rtf1 a" + std::string(250, '{') + "deep" + std::string(250, '}') + "b}", "adeepb"},
+    {"groups beyond the depth cap are skipped",
+     "{\\rtf1 a" + std::string(300, '{') + "deep\\par" + std::string(300, '}') + "b}", "ab"},
 };
 
 class RtfText : public testing::TestWithParam<TextCase> {};
@@ -102,11 +127,7 @@ TEST(RtfFormat, ParagraphAlignmentAndPard) {
 }
 
 TEST(RtfFormat, FillsATextDocument) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "rtf_reader_test";
-  char* argv[] = {name, nullptr};
-  QGuiApplication app(argc, argv);
+  EnsureGuiApplication();
   QTextDocument document;
   FillTextDocument(ReadRtf(R"({\rtf1{\colortbl;\red0\green128\blue0;}\qc\b\cf1 Head\par\pard\b0 body})"), document);
   EXPECT_EQ(document.toPlainText(), "Head\nbody");
@@ -118,6 +139,45 @@ TEST(RtfFormat, FillsATextDocument) {
   cursor.movePosition(QTextCursor::NextBlock);
   cursor.movePosition(QTextCursor::NextCharacter);
   EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Normal);
+}
+
+// 100,000 runs in one paragraph: inserted one by one with a layout update each, this takes
+// minutes (past the test's time limit); as one edit it takes a fraction of a second.
+TEST(RtfFormat, FillsAParagraphOfManyRuns) {
+  EnsureGuiApplication();
+  std::string rtf = "{\\rtf1 ";
+  for (int i = 0; i < 50000; ++i) rtf += "\\b a\\b0 b";
+  rtf += "}";
+  const RtfDocument doc = ReadRtf(rtf);
+  ASSERT_EQ(doc.paragraphs.size(), 1u);
+  EXPECT_EQ(doc.paragraphs[0].runs.size(), 100000u);
+  QTextDocument document;
+  FillTextDocument(doc, document);
+  EXPECT_EQ(document.blockCount(), 1);
+  EXPECT_EQ(document.characterCount(), 100001);  // the text and the paragraph end
+  QTextCursor cursor(&document);
+  cursor.setPosition(99999);  // after the last "a"
+  EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST(RtfFile, ReadsAtMostTheCapOfARegularFile) {
+  TempWorkingDirectory dir;
+  const std::string big(kMaxRtfFileSize + 100, 'x');
+  WriteFileBytes("big.rtf", big);
+  EXPECT_EQ(ReadRtfFile("big.rtf"), big.substr(0, kMaxRtfFileSize));
+  WriteFileBytes("small.rtf", "{\\rtf1 a}");
+  EXPECT_EQ(ReadRtfFile("small.rtf"), "{\\rtf1 a}");
+}
+
+// None of these is read, and none blocks: a FIFO without a writer would block its open, a
+// device like /dev/zero never ends.
+TEST(RtfFile, OtherFilesGiveNothing) {
+  TempWorkingDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo.rtf", 0600), 0);
+  std::filesystem::create_directory("folder.rtf");
+  for (const char* path : {"fifo.rtf", "/dev/zero", "folder.rtf", "missing.rtf"}) {
+    EXPECT_EQ(ReadRtfFile(path), "") << path;
+  }
 }
 
 }  // namespace

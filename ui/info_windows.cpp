@@ -10,8 +10,6 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QWidget>
-#include <fstream>
-#include <iterator>
 
 #include "app/commands.h"
 #include "app/operations.h"
@@ -80,13 +78,6 @@ QPixmap Picture(const char* resource, int width, int height) {
   return pixmap;
 }
 
-// The file's bytes; empty when it cannot be opened. A failed read ends the text there.
-std::string ReadFileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void Centre(QWidget& window, int width, int height) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -143,7 +134,7 @@ void InfoWindows::Open(int windowId, std::string_view languageText) {
     viewer->setOpenLinks(false);
     viewer->setLineWrapMode(QTextEdit::WidgetWidth);
     // The language text is a file name's bytes; the text file is named with the same bytes.
-    const std::string bytes = ReadFileBytes(InfoTextFileName(windowId, languageText));
+    const std::string bytes = ReadRtfFile(InfoTextFileName(windowId, languageText));
     FillTextDocument(ReadRtf(bytes), *viewer->document());
     // The viewer's own cursor moved along with the inserted text; the window opens at the
     // beginning of the text, not scrolled to its end.

@@ -1,5 +1,9 @@
 #include "ui/rtf_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QColor>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -10,12 +14,17 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "settings/codepage.h"
 
 namespace glimmora {
 
 namespace {
+
+// Groups nested deeper than this are skipped whole: their text is not shown and each costs
+// nothing to keep.
+constexpr size_t kMaxGroupDepth = 256;
 
 // Groups whose text is never shown (besides every group that starts with \*).
 constexpr std::array kSkippedDestinations = {
@@ -74,8 +83,7 @@ class Reader {
       const char c = in_[pos_++];
       switch (c) {
         case '{':
-          stack_.push_back(state_);
-          pendingDestination_ = true;
+          OpenGroup();
           break;
         case '}':
           CloseGroup();
@@ -87,6 +95,7 @@ class Reader {
         case '\n':
           break;
         default:
+          pendingDestination_ = false;
           Byte(static_cast<unsigned char>(c));
           break;
       }
@@ -96,12 +105,26 @@ class Reader {
   }
 
  private:
+  void OpenGroup() {
+    skipCount_ = 0;  // a group brace ends a \uN fallback
+    if (stack_.size() >= kMaxGroupDepth) {
+      ++hiddenDepth_;
+      return;
+    }
+    stack_.push_back(state_);
+    pendingDestination_ = true;
+  }
+
   void CloseGroup() {
+    skipCount_ = 0;
+    if (hiddenDepth_ > 0) {
+      --hiddenDepth_;
+      return;
+    }
     if (stack_.empty()) return;  // an unbalanced '}' is ignored
     if (state_.destination == Destination::FontTable && !fontName_.isEmpty()) StoreFont();
     state_ = stack_.back();
     stack_.pop_back();
-    skipCount_ = 0;
     pendingDestination_ = false;
   }
 
@@ -115,18 +138,26 @@ class Reader {
     ++pos_;
     const bool first = pendingDestination_;
     pendingDestination_ = false;
-    switch (c) {
-      case '\'': {
-        if (pos_ + 2 > in_.size()) {
-          pos_ = in_.size();
-          return;
-        }
-        const int high = HexDigit(in_[pos_]);
-        const int low = HexDigit(in_[pos_ + 1]);
-        pos_ += 2;
-        if (high >= 0 && low >= 0) Byte(static_cast<unsigned char>(high * 16 + low));
-        return;
+    if (c == '\'') {
+      // Only hex digits belong to the escape; anything else is read as usual.
+      int value = 0;
+      int digits = 0;
+      while (digits < 2 && pos_ < in_.size() && HexDigit(in_[pos_]) >= 0) {
+        value = value * 16 + HexDigit(in_[pos_++]);
+        ++digits;
       }
+      if (digits == 2) {
+        Byte(static_cast<unsigned char>(value));
+      } else if (skipCount_ > 0) {
+        --skipCount_;
+      }
+      return;
+    }
+    if (skipCount_ > 0) {  // a control symbol is one fallback character
+      --skipCount_;
+      return;
+    }
+    switch (c) {
       case '*':
         if (first) state_.destination = Destination::Skip;
         return;
@@ -173,15 +204,17 @@ class Reader {
     if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;  // the delimiting space belongs to the word
     const bool first = pendingDestination_;
     pendingDestination_ = false;
-    Word(word, hasValue, static_cast<int>(value), first);
+    if (word == "bin") {  // binary data: skipped whole
+      pos_ = std::min(in_.size(), pos_ + static_cast<size_t>(std::max<long long>(0, value)));
+    } else if (skipCount_ == 0) {
+      Word(word, hasValue, static_cast<int>(value), first);
+      return;
+    }
+    if (skipCount_ > 0) --skipCount_;  // a control word is one fallback character
   }
 
   void Word(std::string_view w, bool hasValue, int value, bool firstInGroup) {
-    if (w == "bin") {  // binary data: skipped whole
-      pos_ = std::min(in_.size(), pos_ + static_cast<size_t>(std::max(0, value)));
-      return;
-    }
-    if (state_.destination == Destination::Skip) return;
+    if (state_.destination == Destination::Skip || hiddenDepth_ > 0) return;
     if (firstInGroup && w == "fonttbl") {
       state_.destination = Destination::FontTable;
       return;
@@ -191,7 +224,7 @@ class Reader {
       colourEntry_ = {};
       return;
     }
-    if (IsSkipped(w)) {
+    if (firstInGroup && IsSkipped(w)) {
       state_.destination = Destination::Skip;
       return;
     }
@@ -231,7 +264,7 @@ class Reader {
     } else if (w == "cf") {
       f.colour = value > 0 && value < static_cast<int>(colours_.size()) ? colours_[value] : std::nullopt;
     } else if (w == "f") {
-      const auto it = std::find_if(fonts_.begin(), fonts_.end(), [value](const auto& e) { return e.first == value; });
+      const auto it = fonts_.find(value);
       f.font = it == fonts_.end() ? QString() : it->second;
     } else if (w == "plain") {
       f = RtfCharFormat{};
@@ -273,6 +306,7 @@ class Reader {
   }
 
   void Character(unsigned char b) {
+    if (hiddenDepth_ > 0) return;
     switch (state_.destination) {
       case Destination::Skip:
         return;
@@ -301,19 +335,19 @@ class Reader {
   }
 
   void StoreFont() {
-    fonts_.emplace_back(state_.fontIndex, fontName_.trimmed());
+    fonts_.emplace(state_.fontIndex, fontName_.trimmed());  // the first entry of a number counts
     fontName_.clear();
   }
 
   void Unicode(char16_t c) {
-    if (state_.destination != Destination::Text) return;
+    if (state_.destination != Destination::Text || hiddenDepth_ > 0) return;
     std::vector<RtfRun>& runs = paragraph_.runs;
     if (runs.empty() || !(runs.back().format == state_.format)) runs.push_back({QString(), state_.format});
     runs.back().text.append(QChar(c));
   }
 
   void Paragraph() {
-    if (state_.destination != Destination::Text) return;
+    if (state_.destination != Destination::Text || hiddenDepth_ > 0) return;
     EndParagraph(false);
   }
 
@@ -328,10 +362,11 @@ class Reader {
   size_t pos_ = 0;
   GroupState state_;
   std::vector<GroupState> stack_;
+  size_t hiddenDepth_ = 0;           // groups open beyond kMaxGroupDepth
   bool pendingDestination_ = false;  // directly after '{': the next word may name a destination
   int skipCount_ = 0;                // fallback characters still to skip after \uN
   RtfAlignment alignment_ = RtfAlignment::Left;
-  std::vector<std::pair<int, QString>> fonts_;
+  std::unordered_map<int, QString> fonts_;
   QString fontName_;
   std::vector<std::optional<std::uint32_t>> colours_;
   ColourEntry colourEntry_;
@@ -387,6 +422,28 @@ QString RtfDocument::PlainText() const {
   return lines.join(u'\n');
 }
 
+std::string ReadRtfFile(const std::string& path) {
+  // stat first: opening some devices has effects of its own, and a FIFO would block the open.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  // The file may have been swapped for something else between the two looks.
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.resize(kMaxRtfFileSize);
+    size_t size = 0;
+    while (size < bytes.size()) {
+      const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+      if (got <= 0) break;  // end of file, or a failed read ends the text there
+      size += static_cast<size_t>(got);
+    }
+    bytes.resize(size);
+  }
+  ::close(fd);
+  return bytes;
+}
+
 RtfDocument ReadRtf(std::string_view bytes) {
   constexpr std::string_view kMagic = "{\\rtf";
   if (bytes.substr(0, kMagic.size()) != kMagic) return ReadPlainText(bytes);
@@ -396,6 +453,9 @@ RtfDocument ReadRtf(std::string_view bytes) {
 void FillTextDocument(const RtfDocument& rtf, QTextDocument& document) {
   document.clear();
   QTextCursor cursor(&document);
+  // One edit block for the whole text: without it every insertion updates the layout, which
+  // grows with the square of the number of runs.
+  cursor.beginEditBlock();
   bool first = true;
   for (const RtfParagraph& paragraph : rtf.paragraphs) {
     QTextBlockFormat block;
@@ -417,6 +477,7 @@ void FillTextDocument(const RtfDocument& rtf, QTextDocument& document) {
       cursor.insertText(run.text, format);
     }
   }
+  cursor.endEditBlock();
 }
 
 }  // namespace glimmora

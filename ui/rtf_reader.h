@@ -2,8 +2,9 @@
 // tables, bold/italic/underline, font size, colour, paragraphs with their alignment, tabs
 // and line breaks, \'hh bytes in Windows-1251 and \uN characters with their \ucN fallback.
 // Ignorable destinations ({\* ...}) and the document's metadata groups are skipped;
-// unknown control words are ignored, never shown. Broken input (unbalanced braces, a
-// truncated file) gives whatever text was read up to the fault; it never fails.
+// unknown control words are ignored, never shown. Groups nested deeper than 256 are skipped.
+// Broken input (unbalanced braces, a truncated file) gives whatever text was read up to the
+// fault; it never fails.
 //
 // Thread: any; no shared state.
 #pragma once
@@ -11,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +51,13 @@ struct RtfDocument {
   // The whole text, paragraphs separated by '\n'.
   QString PlainText() const;
 };
+
+// An information text file is read up to this size; the rest is not shown.
+inline constexpr size_t kMaxRtfFileSize = size_t{1} << 20;
+
+// The first kMaxRtfFileSize bytes of a regular file; empty when the file cannot be opened or
+// is not a regular file (a FIFO or a device is never opened for reading, so it cannot block).
+std::string ReadRtfFile(const std::string& path);
 
 // Reads RTF bytes. Bytes that do not begin with "{\rtf" are taken as plain Windows-1251 text.
 RtfDocument ReadRtf(std::string_view bytes);
