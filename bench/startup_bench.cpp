@@ -1,5 +1,5 @@
 // Start-up time and resident memory of the real program, started the way a user starts it.
-// Each repetition starts the program from a private copy of the run folder under an Xvfb of
+// Each repetition starts the program from a run folder of its own (shipped files only) under an Xvfb of
 // its own with trayer as the tray host and measures the wall time from fork until the tray
 // icon is docked in the tray host. The icon's docking request reaches the X server in the
 // last steps of start-up or with the event loop's first flush, so this is close to the time
@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/support/program_launch.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/xvfb_session.h"
 
@@ -83,7 +84,10 @@ void BM_StartUpToEventLoop(benchmark::State& bench) {
   TempWorkingDirectory folder;
   const std::string run = folder.Path() + "run";
   const std::string runtime = folder.Path() + "xdg";
-  std::filesystem::copy(GLIMMORA_RUN_DIR, run, std::filesystem::copy_options::recursive);
+  if (!testing::MakeRunFolder(run)) {
+    bench.SkipWithError("the run folder could not be assembled");
+    return;
+  }
   mkdir(runtime.c_str(), 0700);
   Display* display = XOpenDisplay(xvfb.Display().c_str());
   long rss = 0;

@@ -1,5 +1,5 @@
 // The program as a user meets it, under an Xvfb of the test's own with trayer as the tray
-// host. Each test runs the program from a private copy of the run folder, which is also its
+// host. Each test runs the program from a run folder of its own (the shipped files only), which is also its
 // working directory, with a runtime directory of its own (the single-instance lock lives
 // there): it starts into the tray with its window hidden; a second start ends at once with
 // exit code 0 and the first instance, still the only one in the tray, shows its window; without the port library the
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/program_launch.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -38,7 +39,7 @@ constexpr const char* kMessageCaption = "Файл отсутствует!";
 class StartupEndToEnd : public ::testing::Test {
  protected:
   StartupEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
-    std::filesystem::copy(GLIMMORA_RUN_DIR, folder_.Path() + "run", std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(testing::MakeRunFolder(run_));
     mkdir(runtime_.c_str(), 0700);
   }
 

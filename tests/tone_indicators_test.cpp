@@ -23,6 +23,7 @@
 
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/screen.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
@@ -54,7 +55,7 @@ class ToneIndicatorsTest : public ::testing::Test {
   // Program, libraries and shipped data in a folder of the test's own, which is both the
   // program's directory and its working directory, with a mode-1 preset and the thresholds.
   void PrepareProgramFolder(const std::string& folder) {
-    ASSERT_EQ(std::system(("cp -r " GLIMMORA_RUN_DIR "/. " + folder).c_str()), 0);
+    ASSERT_TRUE(testing::MakeRunFolder(folder));
     WriteFileBytes(folder + "Tone.patt", "Level = 10\r\nARU = 1\r\nEFFECT CMU = 1\r\n");
     std::string settings = "X_form = 20\r\nY_form = 20\r\nPreset = Tone\r\n";
     for (int k = 1; k <= 18; ++k) {

@@ -1,5 +1,5 @@
 // The program driven through its tray icon as a user would, under an Xvfb of the test's own
-// with trayer as the tray host, run from a private copy of the run folder (its working
+// with trayer as the tray host, run from a run folder of its own with the shipped files only (its working
 // directory) with a runtime directory of its own: the icon's buttons show the window and open
 // the menu, the menu hides the window, opens an information window (twice: still one) and ends the program;
 // moving the window saves its position at once; a mode chosen in the window is saved into the
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/program_launch.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -49,7 +50,7 @@ constexpr const char* kColourDialogTitle = "Выбор цвета";             
 class TrayEndToEnd : public ::testing::Test {
  protected:
   TrayEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
-    std::filesystem::copy(GLIMMORA_RUN_DIR, run_, std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(testing::MakeRunFolder(run_));
     mkdir(runtime_.c_str(), 0700);
   }
 
