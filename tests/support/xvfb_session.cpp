@@ -1,13 +1,16 @@
 #include "tests/support/xvfb_session.h"
 
+#include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace glimmora::testing {
 namespace {
@@ -32,7 +35,9 @@ pid_t StartXvfb(int width, int height, std::string& display) {
       dup2(ready[1], 3);
       close(ready[1]);
     }
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen.c_str(),
+    // -noreset: the server keeps running as it is when its last client disconnects; a reset
+    // in progress refuses the next client's connection.
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0", screen.c_str(),
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -43,6 +48,20 @@ pid_t StartXvfb(int width, int height, std::string& display) {
   close(ready[0]);
   if (!number.empty()) display = ":" + number;
   return pid;
+}
+
+// True once a client can connect to the display; false when the server has ended or still
+// refuses after two seconds.
+bool Reachable(pid_t xvfb, const std::string& display) {
+  for (int i = 0; i < 40; ++i) {
+    if (::Display* x = XOpenDisplay(display.c_str())) {
+      XCloseDisplay(x);
+      return true;
+    }
+    if (waitpid(xvfb, nullptr, WNOHANG) == xvfb) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
 }
 
 pid_t StartTrayer(const std::string& display) {
@@ -82,11 +101,23 @@ XvfbSession::XvfbSession(const Options& options) : trayWanted_(options.trayHost)
     hadDisplay_ = true;
     previousDisplay_ = current;
   }
-  xvfb_ = StartXvfb(options.width, options.height, display_);
-  if (display_.empty()) {
-    StopProcess(xvfb_);
-    return;
+  // A display number whose socket another server took over (one in another network
+  // namespace does not see ours) can be unreachable. Such a server keeps its number until
+  // another one has been found, so the next start picks a different number.
+  std::vector<pid_t> unreachable;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string display;
+    pid_t pid = StartXvfb(options.width, options.height, display);
+    if (!display.empty() && Reachable(pid, display)) {
+      xvfb_ = pid;
+      display_ = display;
+      break;
+    }
+    std::fprintf(stderr, "Xvfb %s accepts no clients; trying another display\n", display.c_str());
+    unreachable.push_back(pid);
   }
+  for (pid_t& pid : unreachable) StopProcess(pid);
+  if (display_.empty()) return;
   if (!options.trayHost) return;
   trayer_ = StartTrayer(display_);
   for (int i = 0; i < 100 && trayer_ > 0 && !TrayerReady(display_); ++i) {
