@@ -17,6 +17,8 @@ packages=(
   ola iproute2 util-linux
   # installing and packaging
   file dpkg-dev desktop-file-utils appstream
+  # fuzzing (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
 )
 
 missing=()
