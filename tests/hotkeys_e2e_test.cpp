@@ -1,5 +1,5 @@
 // The global hotkeys of the real program under an Xvfb of the test's own (trayer as the tray
-// host), run from a private copy of the run folder: while another program's window has the
+// host), run from a run folder of its own (shipped files only): while another program's window has the
 // keyboard focus and Glimmora sits hidden in the tray, Shift+Alt+F7 held down for many engine
 // passes and released advances the light-music mode by exactly one, as the current preset
 // written at Exit shows.
@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/support/program_launch.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -44,7 +45,7 @@ pid_t StartOtherProgram(const std::string& display) {
 class HotkeysEndToEnd : public ::testing::Test {
  protected:
   HotkeysEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
-    std::filesystem::copy(GLIMMORA_RUN_DIR, run_, std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(testing::MakeRunFolder(run_));
     mkdir(runtime_.c_str(), 0700);
   }
 
