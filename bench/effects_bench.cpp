@@ -5,7 +5,6 @@
 //  - BM_RandomChoiceLoad: LoadEffect of the last effect of the shipped effect.sdu from the run
 //    folder, which a random choice adds to its pass (the whole file is read every time).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -15,6 +14,8 @@
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/recording_outputs.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
+#include "tests/support/run_folder.h"
+#include "tests/support/temp_directory.h"
 #include "ui/store/control_ids.h"
 
 namespace glimmora {
@@ -38,8 +39,9 @@ void BM_EffectStepLinePass(benchmark::State& bench) {
 BENCHMARK(BM_EffectStepLinePass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 void BM_RandomChoiceLoad(benchmark::State& bench) {
-  if (chdir(GLIMMORA_RUN_DIR) != 0) {
-    bench.SkipWithError("no run folder");
+  TempWorkingDirectory folder;  // the shipped files only, as working directory
+  if (!testing::MakeRunFolder(folder.Path())) {
+    bench.SkipWithError("the run folder could not be assembled");
     return;
   }
   ProcessState state;
@@ -47,7 +49,7 @@ void BM_RandomChoiceLoad(benchmark::State& bench) {
   ListEffects(state, store);
   const int count = store.ItemCount(EffectCombo);
   if (count < 3) {
-    bench.SkipWithError("effect.sdu is missing from the run folder");
+    bench.SkipWithError("effect.sdu is missing from data/");
     return;
   }
   const std::string last = store.ItemText(EffectCombo, count - 2);

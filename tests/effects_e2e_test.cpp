@@ -1,5 +1,5 @@
 // The running-lights effects in the real program, under an Xvfb of the test's own with trayer
-// as the tray host, from a private copy of the run folder and without any sound server (the
+// as the tray host, from a run folder of its own (shipped files only) and without any sound server (the
 // input is silent): the shipped calm effect runs over the indicators, an effect file chosen in
 // the open-file dialog plays its second effect, and a missing effect file brings up its
 // message at start-up, after which the program goes on into the tray.
@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "tests/support/program_launch.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/screen.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
@@ -50,7 +51,7 @@ constexpr std::uint32_t kLampOn = 0xFF0000;
 class EffectsEndToEnd : public ::testing::Test {
  protected:
   EffectsEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
-    std::filesystem::copy(GLIMMORA_RUN_DIR, run_, std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(testing::MakeRunFolder(run_));
     mkdir(runtime_.c_str(), 0700);
     WriteFileBytes(run_ + "/setting.dat", "X_form = 20\r\nY_form = 20\r\nPreset = Calm\r\n");
   }
