@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "settings/codepage.h"
@@ -162,6 +164,25 @@ TEST_F(LanguageTest, FileTextsReachTheControlsTheTooltipsAndTheHeldTexts) {
   EXPECT_EQ(store.Text(KeyboardToggle), Cp("Клава"));
   EXPECT_EQ(texts.Text("ac52"), Cp("Настройки"));
   EXPECT_EQ(store.Tooltip(ThresholdBarId(18)), Cp("10250 Гц"));
+}
+
+// The engine thread reads the pin lists' selections in every pass; while languages are applied
+// on the main thread it never finds pin list 1 (item 0 selected) without its selection.
+TEST_F(LanguageTest, TheEngineNeverSeesAPinListWithoutItsSelection) {
+  WriteFileBytes("English.lng", "[MainWin]\r\nac15 = None\r\n");
+  std::atomic<bool> done{false};
+  std::atomic<int> lost{0}, reads{0};
+  std::thread engine([&] {
+    while (!done) {
+      if (store.State(PinComboId(1)) != 0) ++lost;
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 100; ++i) ApplyLanguage(store, texts, i % 2 == 0 ? "English.lng" : ".lng");
+  while (reads < 1000) std::this_thread::yield();
+  done = true;
+  engine.join();
+  EXPECT_EQ(lost, 0);
 }
 
 TEST(MissingLibraryMessage, CaptionAndTwoLinesJoinedByCrLfWithTheFileName) {
