@@ -1,5 +1,5 @@
-// The effect file shipped in data/: every effect has a name in each language, the names of one
-// effect load the same lines, every effect but the last (the random choice) has lines to show,
+// The effect file shipped in data/: every effect has a name in each shipped language, the names
+// of one effect load the same lines, every effect but the last (the random choice) has lines to show,
 // and every shipped preset selects an item that exists.
 #include <gtest/gtest.h>
 
@@ -51,9 +51,7 @@ TEST(ShippedEffects, EveryEffectHasItsNamesAndItsLines) {
 
   for (std::size_t i = 0; i < russian.size(); ++i) {
     const std::vector<std::string> lines = LinesOf(state, store, russian[i]);
-    EXPECT_EQ(LinesOf(state, store, english[i]), lines) << english[i];
     EXPECT_FALSE(russian[i].empty()) << i;
-    EXPECT_FALSE(english[i].empty()) << i;
     if (i + 1 == russian.size()) {
       EXPECT_TRUE(lines.empty()) << "the random choice plays no lines of its own";
       continue;
@@ -61,6 +59,17 @@ TEST(ShippedEffects, EveryEffectHasItsNamesAndItsLines) {
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !l.starts_with("d"); }))
         << english[i] << " shows no step line";
     for (const std::string& line : lines) EXPECT_TRUE(IsEffectLine(line)) << english[i] << ": " << line;
+  }
+
+  // Every shipped language names every effect, and its names load the same lines.
+  for (const char* language : {"English", "Deutsch", "Ukrainian"}) {
+    SCOPED_TRACE(language);
+    const std::vector<std::string> names = ItemsFor(state, store, language);
+    ASSERT_EQ(names.size(), russian.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_FALSE(names[i].empty()) << i;
+      EXPECT_EQ(LinesOf(state, store, names[i]), LinesOf(state, store, russian[i])) << names[i];
+    }
   }
 }
 

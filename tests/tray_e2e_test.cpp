@@ -44,6 +44,7 @@ constexpr const char* kHelpTitle = "Настройки";
 constexpr int kModeComboX = 3, kModeComboY = 238, kModeComboWidth = 80, kModeComboHeight = 20;
 constexpr int kExpandButtonX = 119, kExpandButtonY = 260;
 constexpr int kLanguageComboX = 260, kLanguageComboY = 238;
+constexpr int kEffectComboX = 83;
 constexpr int kBandImageX = 10, kBandImageY = 35, kBandImageStep = 9;  // BandImage1, and the step to the next
 constexpr const char* kColourDialogTitle = "Выбор цвета";              // Qt's own, in Russian with no language chosen
 
@@ -272,6 +273,11 @@ TEST_F(TrayEndToEnd, ChoosingEnglishTurnsTheMenuAndTheWindowIntoEnglishAndIsReme
   // ModeCombo shows its selected item, the mode of the preset.
   const auto modePixels = [&] { return Pixels(window.x + kModeComboX, window.y + kModeComboY, 60, kModeComboHeight); };
   const std::string russianMode = modePixels();
+  // EffectCombo shows the preset's effect by its name in the language.
+  const auto effectPixels = [&] {
+    return Pixels(window.x + kEffectComboX, window.y + kModeComboY, 70, kModeComboHeight);
+  };
+  const std::string russianEffect = effectPixels();
 
   // Widen the window, open the language list and pick English by its first letter.
   x_.Press(window.x + kExpandButtonX + 10, window.y + kExpandButtonY + 10, 1);
@@ -281,6 +287,7 @@ TEST_F(TrayEndToEnd, ChoosingEnglishTurnsTheMenuAndTheWindowIntoEnglishAndIsReme
   x_.Key("E Return");
   ASSERT_TRUE(WaitFor([&] { return Holds(Setting(), "Language = English"); })) << Setting();
   ASSERT_TRUE(WaitFor([&] { return modePixels() != russianMode; })) << "the mode list did not change its text";
+  EXPECT_NE(effectPixels(), russianEffect) << "the effect list did not change its names";
   std::this_thread::sleep_for(300ms);
   Screenshot("language_english_window");
 
