@@ -35,14 +35,18 @@ int OpenMessageBoxes() {
   return count;
 }
 
-// Calls `onBox` with each message box that becomes the active modal window, from the GUI
-// thread's event loop (also the box's own).
+// Calls `onBox` with each message box that appears, from the GUI thread's event loop (also a
+// modal box's own).
 class BoxWatcher {
  public:
   explicit BoxWatcher(std::function<void(QMessageBox&)> onBox) : onBox_(std::move(onBox)) {
     timer_.setInterval(2);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QMessageBox* box = nullptr;
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && qobject_cast<QMessageBox*>(widget) != nullptr)
+          box = qobject_cast<QMessageBox*>(widget);
+      }
       if (box == nullptr || box == last_) return;
       last_ = box;
       ++boxes;
@@ -68,6 +72,7 @@ TEST(EffectFileMessageBox, AskedByAnotherThreadItShowsOnTheGuiThreadAndThatThrea
     EXPECT_EQ(box.text(), QString::fromUtf8("Файл (*.sdu) не прочитан"));
     EXPECT_EQ(box.icon(), QMessageBox::Critical);
     EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
+    EXPECT_FALSE(box.isModal()) << "it blocks only the thread that asked for it";
     EXPECT_FALSE(engineDone.load()) << "the asking thread goes on only once the box is closed";
     message.Show();  // on the GUI thread while one is open: no second box
     EXPECT_EQ(OpenMessageBoxes(), 1);
@@ -97,6 +102,7 @@ TEST(EffectFileMessageBox, AskedWhileTheGuiThreadShowsOneItWaitsForThatOne) {
       message.WaitWhileShown();
       engineDone = true;
     });
+    EXPECT_TRUE(box.isModal()) << "asked on the GUI thread";
     while (!engineAsked.load()) std::this_thread::yield();
     QApplication::processEvents();
     EXPECT_EQ(OpenMessageBoxes(), 1);

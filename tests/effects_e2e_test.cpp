@@ -2,7 +2,9 @@
 // as the tray host, from a run folder of its own (shipped files only) and without any sound server (the
 // input is silent): the shipped calm effect runs over the indicators, an effect file chosen in
 // the open-file dialog plays its second effect, and a missing effect file brings up its
-// message at start-up, after which the program goes on into the tray.
+// message at start-up, after which the program goes on into the tray; with random effects
+// selected, a file that disappears brings the message up at each choice, and the program can
+// still be ended from the tray while the engine waits for it.
 //
 // With GLIMMORA_MEASURE_CPU_SECONDS=n set, the first test also prints the program's CPU time
 // (user + system from /proc) over n seconds in the tray with the effect playing; nothing is
@@ -70,6 +72,23 @@ class EffectsEndToEnd : public ::testing::Test {
     const std::vector<XWindow> windows = x_.ViewableTopLevel(name);
     if (windows.empty()) return std::nullopt;
     return windows[0];
+  }
+
+  // The exit code once the program has ended; -1 while it still runs after 20 seconds.
+  int WaitExit() {
+    for (int i = 0; i < 400; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  // Preference files end their lines with CR LF.
+  static bool Holds(const std::string& file, const std::string& line) {
+    return ("\r\n" + file).find("\r\n" + line + "\r\n") != std::string::npos;
   }
 
   void StartIntoTheTray() {
@@ -154,6 +173,30 @@ TEST_F(EffectsEndToEnd, AMissingEffectFileShowsItsMessageAtStartUp) {
   x_.Run("xdotool windowfocus --sync " + Viewable(kErrorCaption)->id + " key Return");
   EXPECT_TRUE(WaitFor([&] { return !Viewable(kErrorCaption) && x_.TrayIcons(kTrayIconName).size() == 1; }))
       << "the program did not go on into the tray";
+}
+
+TEST_F(EffectsEndToEnd, RandomEffectsFromAVanishedFileAskAgainAndExitStillWorks) {
+  WriteFileBytes(run_ + "/setting.dat", "Preset = Party\r\n");
+  ASSERT_TRUE(Holds(ReadFileBytes(run_ + "/Party.patt").value_or(""), "EFFECT SDU = 18"));
+  ASSERT_NO_FATAL_FAILURE(StartIntoTheTray());
+  std::filesystem::remove(run_ + "/effect.sdu");
+  for (int shown = 1; shown <= 2; ++shown) {
+    ASSERT_TRUE(WaitFor([&] { return Viewable(kErrorCaption).has_value(); })) << "message " << shown;
+    x_.Run("xdotool windowfocus --sync " + Viewable(kErrorCaption)->id + " key Return");
+    ASSERT_TRUE(WaitFor([&] { return !Viewable(kErrorCaption); }));
+  }
+  // The engine stands still behind the next message; the tray menu's Exit ends the program.
+  ASSERT_TRUE(WaitFor([&] { return Viewable(kErrorCaption).has_value(); }));
+  const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
+  x_.Press(icon.x + icon.width / 2, icon.y + icon.height / 2, 3);
+  ASSERT_TRUE(WaitFor([&] {
+    for (const XWindow& w : x_.ViewableTopLevel(kTrayIconName)) {
+      if (w.width > 1) return true;
+    }
+    return false;
+  })) << "the tray menu did not open";
+  x_.Key("Up Return");
+  EXPECT_EQ(WaitExit(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -280,6 +281,34 @@ TEST_F(MainWindowTest, ListsReportOnlyTheLastNotificationOfEachInput) {
     EXPECT_EQ(reported[0].type, step.type);
     EXPECT_EQ(store.State(ModeCombo), step.state);
   }
+  window.Hide();
+}
+
+TEST_F(MainWindowTest, AMessageOfTheProgramTakingAndGivingBackTheFocusIsNoListInput) {
+  // Otherwise the effect-file message, shown for an effect list event, would bring itself
+  // back with the focus events its own closing causes, for ever.
+  window.ShowAndRestore();
+  QApplication::setActiveWindow(&window);
+  auto* effect = Widget<QComboBox>(EffectCombo);
+  effect->setFocus(Qt::TabFocusReason);
+  Settle();
+  ASSERT_TRUE(effect->hasFocus());
+  for (Qt::WindowModality modality : {Qt::ApplicationModal, Qt::NonModal}) {
+    {
+      QMessageBox box(QMessageBox::Critical, "caption", "text", QMessageBox::Ok);
+      box.setWindowModality(modality);
+      box.show();
+      QApplication::setActiveWindow(&box);
+      EXPECT_TRUE(Settle().empty()) << modality;
+    }
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(Settle().empty()) << modality;
+  }
+  // Other windows taking the focus still count.
+  QApplication::setActiveWindow(nullptr);
+  std::vector<Event> lost = Settle();
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].type, ListFocusLost);
   window.Hide();
 }
 

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <QThread>
+#include <memory>
 
 #include "settings/codepage.h"
 #include "settings/language.h"
@@ -11,19 +12,17 @@
 namespace glimmora {
 namespace {
 
-bool OnGuiThread() {
-  const QCoreApplication* application = QCoreApplication::instance();
-  return application != nullptr && QThread::currentThread() == application->thread();
-}
-
 QString FromCp1251(const std::string& text) { return QString::fromUtf8(Utf8FromCp1251(text)); }
 
 }  // namespace
 
 void EffectFileMessageBox::Show() {
   if (QCoreApplication::instance() == nullptr) return;  // no GUI thread to show it on
-  if (OnGuiThread()) {
-    ShowOnGuiThread();
+  if (QThread::currentThread() == thread()) {
+    if (!Open()) return;
+    const std::unique_ptr<QMessageBox> box(MakeBox());
+    box->exec();
+    Closed();
     return;
   }
   std::lock_guard lock(mutex_);
@@ -31,7 +30,7 @@ void EffectFileMessageBox::Show() {
   waitUntil_ = closedCount_ + 1;
   if (open_ || queued_) return;
   queued_ = true;
-  QMetaObject::invokeMethod(this, "ShowOnGuiThread", Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "ShowForAnotherThread", Qt::QueuedConnection);
 }
 
 void EffectFileMessageBox::WaitWhileShown() {
@@ -39,14 +38,27 @@ void EffectFileMessageBox::WaitWhileShown() {
   closedSignal_.wait(lock, [this] { return closedCount_ >= waitUntil_; });
 }
 
-void EffectFileMessageBox::ShowOnGuiThread() {
+void EffectFileMessageBox::ShowForAnotherThread() {
   {
     std::lock_guard lock(mutex_);
     queued_ = false;
-    if (open_) return;
-    open_ = true;
   }
-  RunBox();
+  if (!Open()) return;
+  QMessageBox* box = MakeBox();
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QDialog::finished, this, [this] { Closed(); });
+  box->show();
+}
+
+bool EffectFileMessageBox::Open() {
+  std::lock_guard lock(mutex_);
+  if (open_) return false;
+  open_ = true;
+  return true;
+}
+
+void EffectFileMessageBox::Closed() {
   {
     std::lock_guard lock(mutex_);
     open_ = false;
@@ -55,10 +67,9 @@ void EffectFileMessageBox::ShowOnGuiThread() {
   closedSignal_.notify_all();
 }
 
-void EffectFileMessageBox::RunBox() {
-  QMessageBox box(QMessageBox::Critical, FromCp1251(texts_.Text("ac56")), FromCp1251(texts_.Text("ac57")),
-                  QMessageBox::Ok);
-  box.exec();
+QMessageBox* EffectFileMessageBox::MakeBox() {
+  return new QMessageBox(QMessageBox::Critical, FromCp1251(texts_.Text("ac56")), FromCp1251(texts_.Text("ac57")),
+                         QMessageBox::Ok);
 }
 
 }  // namespace glimmora

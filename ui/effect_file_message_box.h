@@ -2,15 +2,18 @@
 // language in force, an OK button and the error icon, always shown on the GUI thread and
 // never two at once.
 //
-// Asked for on the GUI thread, the box is shown at once and Show returns when it has been
-// closed; while a box is already open, Show returns at once (the open box says the same).
-// Asked for on another thread (the engine's random choice, a hotkey), the box is queued to
-// the GUI thread and Show returns; the asking thread then waits in WaitWhileShown until that
-// box, or the one already open, has been closed. When the program ends first, the queued box
-// is never shown and the waiting thread ends with the process.
+// Asked for on the GUI thread (a command), the box is modal: Show returns when it has been
+// closed. Asked for on another thread (the engine's random choice, a hotkey), the box is
+// queued to the GUI thread and Show returns; the asking thread then waits in WaitWhileShown
+// until that box has been closed. That box blocks only the thread that asked, as a message of
+// the engine thread does: the window and the tray menu stay usable meanwhile, so the user can
+// choose another effect or end the program although the engine stands still. While a box is
+// open, a new request gets no second box; it is answered by the closing of the open one. When
+// the program ends first, a queued box is never shown and the waiting thread ends with the
+// process.
 //
-// Thread: made on the GUI thread; Show and WaitWhileShown from any thread; the box itself on
-// the GUI thread.
+// Thread: made on the GUI thread; Show and WaitWhileShown from any thread; the boxes on the
+// GUI thread.
 #pragma once
 
 #include <QObject>
@@ -19,6 +22,8 @@
 #include <mutex>
 
 #include "engine/effect_file_message.h"
+
+class QMessageBox;
 
 namespace glimmora {
 
@@ -34,10 +39,13 @@ class EffectFileMessageBox : public QObject, public EffectFileMessage {
   void WaitWhileShown() override;
 
  private:
-  // GUI thread: shows the box unless one is open, and counts it closed. Queued by name, so
-  // that the hand-over between the threads stays inside Qt.
-  Q_INVOKABLE void ShowOnGuiThread();
-  void RunBox();
+  // GUI thread: shows a box without blocking, unless one is open. Queued by name, so that the
+  // hand-over between the threads stays inside Qt.
+  Q_INVOKABLE void ShowForAnotherThread();
+  // Marks a box open; false when one is open already.
+  bool Open();
+  void Closed();
+  QMessageBox* MakeBox();
 
   const LanguageTexts& texts_;
   std::mutex mutex_;

@@ -1,6 +1,8 @@
 #include "ui/list_box_widget.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QMetaObject>
 #include <algorithm>
@@ -40,14 +42,22 @@ void ListBoxWidget::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
   if (focused_) return;
   focused_ = true;
-  Note(ListFocusGained);
+  const bool back = lentToDialog_ && event->reason() == Qt::ActiveWindowFocusReason;
+  lentToDialog_ = false;
+  if (!back) Note(ListFocusGained);
 }
 
 void ListBoxWidget::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   if (!focused_ || popupOpen_ || event->reason() == Qt::PopupFocusReason) return;
   focused_ = false;
-  Note(ListFocusLost);
+  // A message or dialog of the program that takes the focus and gives it back is no input on
+  // the list. Reported, it would run the list's command again, and the effect-file message
+  // shown by that command would come back with every closing.
+  lentToDialog_ =
+      event->reason() == Qt::ActiveWindowFocusReason &&
+      (QApplication::activeModalWidget() != nullptr || qobject_cast<QDialog*>(QApplication::activeWindow()) != nullptr);
+  if (!lentToDialog_) Note(ListFocusLost);
 }
 
 void ListBoxWidget::Note(int type) {

@@ -6,7 +6,8 @@
 // before it), choosing an item reports 1 (not the closing before it), and every arrow key
 // that moves the selection of the closed list reports 1. Confirming (9) or cancelling (10) a
 // choice is always followed by the closing or the selection change, so those two never
-// become the last notification of an input.
+// become the last notification of an input. The focus going to a message or dialog of the
+// program and coming back when it closes is not reported.
 //
 // The closed part keeps the height it is given; the opened list is cut to at most
 // kMaxListHeight pixels together with the closed part.
@@ -44,8 +45,9 @@ class ListBoxWidget : public QComboBox {
   std::function<void(int type)> report_;
   int pending_ = 0;  // notification to report; 0 = none
   bool selectionChanged_ = false;
-  bool focused_ = false;    // has the keyboard focus as the user sees it
-  bool popupOpen_ = false;  // the list is open
+  bool focused_ = false;       // has the keyboard focus as the user sees it
+  bool popupOpen_ = false;     // the list is open
+  bool lentToDialog_ = false;  // the focus went to a message or dialog of the program
 };
 
 }  // namespace glimmora
