@@ -118,6 +118,19 @@ TEST(ListEffects, NamesFollowTheLinesOfTheCurrentLanguage) {
   }
 }
 
+TEST(ListEffects, ListingForAnotherLanguageKeepsTheLoadedEffectPlaying) {
+  EffectRig effect("\nWave\nEnglish\nWave EN\n1\n01\n");
+  effect.Load("Wave");
+  EXPECT_EQ(effect.Pass(), Channels({1}));
+  {
+    std::lock_guard lock(effect.rig.state.namesMutex);
+    effect.rig.state.LanguageName = "English";
+  }
+  ListEffects(effect.rig.state, effect.rig.store);
+  EXPECT_EQ(effect.Items(), std::vector<std::string>{"Wave EN"});
+  EXPECT_EQ(effect.Pass(), Channels({2}));
+}
+
 TEST(Effects, AMissingFileKeepsTheListAndEveryLoadShowsTheMessage) {
   EffectRig effect("\nA\n1\n");
   effect.Load("A");
