@@ -139,6 +139,25 @@ TEST(Hotkeys, NextEffectWrapsAtTheLastItemOfTheList) {
   }
 }
 
+// The effect changes at once: the new item's lines are loaded in the pass of the press; the
+// last item (random effects) loads "None".
+TEST_F(HotkeysTest, NextEffectLoadsTheEffectOfTheNewItem) {
+  WriteFileBytes("effect.sdu", "Run\n1\nWave\n01\nNone\n001\n");
+  for (const char* effect : {"Run", "Wave", "Random"}) rig.store.AddItem(EffectCombo, effect);
+  rig.state.EffectIndex = 0;
+  rig.store.SetState(EffectCombo, 0);
+  const struct {
+    int index;
+    const char* line;
+  } presses[] = {{1, "01"}, {2, "001"}, {0, "1"}};
+  for (const auto& p : presses) {
+    Pass(kShiftAltF8);
+    EXPECT_EQ(rig.state.EffectIndex, p.index);
+    EXPECT_EQ(*rig.state.EffectLines.Current().lines, std::vector<std::string>{p.line}) << "item " << p.index;
+    Pass("");
+  }
+}
+
 // The preset B loads mode 4 and effect 0; only the order F6, F7, F8 ends at mode 5, effect 1.
 TEST_F(HotkeysTest, AllThreePressedTogetherActInTheOrderF6F7F8) {
   WriteFileBytes("B.patt", "EFFECT CMU = 4\r\nEFFECT SDU = 0\r\n");
