@@ -84,6 +84,12 @@ void CreateWindowAndTray(AppContext& context) {
   context.state.QuitRequested = 0;
   context.tray = std::make_unique<TrayIcon>(SinkOf(context));
   context.tray->Show();
+  // The sound source sub-menu: a choice is saved and heard from the next pass on.
+  context.tray->Menu().SoundSource().Connect([&context]() -> SoundSources* { return context.capture.get(); },
+                                             [&context](const std::string& source) {
+                                               SaveSoundSource(source);
+                                               if (context.capture) context.capture->SelectSource(source);
+                                             });
   context.infoWindows = std::make_unique<InfoWindows>(SinkOf(context));
 }
 
@@ -186,6 +192,7 @@ bool StartUp(AppContext& context) {
   context.state.BrightnessDirty = 1;
   // 21. Sound capture; it never waits for the sound server.
   context.capture = std::make_unique<PulseCapture>();
+  context.capture->SelectSource(ReadSoundSource());
   context.capture->Start();
   // 22. First USB check, so an attached controller is open before the engine's first pass.
   context.usb = std::make_unique<UsbLink>(context.state, context.store, *context.hid);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/process_state.h"
+#include "engine/sound_sources.h"
 #include "settings/preference_store.h"
 #include "settings/setting_keys.h"
 #include "ui/store/control_ids.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kMinimisedLeft = -32000;
 constexpr int kChannelsPerPin = 18;
+constexpr std::string_view kSoundSourceKey = "SoundSource";
 
 }  // namespace
 
@@ -76,6 +78,19 @@ void SaveWindowPosition(int x, int y) {
   OpenPreferences(kSettingsFile);
   WriteNumber("X_form", x);
   WriteNumber("Y_form", y);
+  ClosePreferences();
+}
+
+std::string ReadSoundSource() {
+  OpenPreferences(kSettingsFile);
+  std::string source = ReadText(kSoundSourceKey, "");
+  ClosePreferences();
+  return source.empty() ? std::string(kPlayedSound) : source;
+}
+
+void SaveSoundSource(std::string_view source) {
+  OpenPreferences(kSettingsFile);
+  WriteText(kSoundSourceKey, source);
   ClosePreferences();
 }
 

@@ -5,6 +5,9 @@
 // Thread: main thread (start-up and the event loop).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace glimmora {
 
 struct ProcessState;
@@ -31,5 +34,10 @@ void WritePinMapping(const ControlStore& store);
 void SaveSettings(ProcessState& state, const ControlStore& store, const WindowPosition* position);
 // X_form, Y_form; nothing when x is -32000 (a minimised window).
 void SaveWindowPosition(int x, int y);
+
+// SoundSource: the sound the capture listens to (engine/sound_sources.h). A missing file, a
+// missing key or an empty value give what the computer plays.
+std::string ReadSoundSource();
+void SaveSoundSource(std::string_view source);
 
 }  // namespace glimmora

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/process_state.h"
+#include "engine/sound_sources.h"
 #include "settings/colours.h"
 #include "settings/thresholds.h"
 #include "tests/support/temp_directory.h"
@@ -177,6 +178,28 @@ TEST_F(SettingsFileTest, ShippedColourFileHoldsTheBuiltInColoursAndKeepsAChosenO
   LoadColours(state);
   EXPECT_EQ(state.ChannelColours[7], 65280u);
   EXPECT_EQ(state.ChannelColours[0], builtIn[0]);
+}
+
+TEST_F(SettingsFileTest, SoundSourceDefaultsToWhatTheComputerPlaysAndKeepsTheOtherKeys) {
+  struct Case {
+    const char* file;  // nullptr: no setting.dat
+    std::string_view source;
+  };
+  const Case cases[] = {
+      {nullptr, kPlayedSound},
+      {"X_form = 5\r\n", kPlayedSound},
+      {"SoundSource =\r\n", kPlayedSound},
+      {"SoundSource = @DEFAULT_SOURCE@\r\n", kDefaultInput},
+      {"SoundSource = alsa_input.usb-mic\r\n", "alsa_input.usb-mic"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("setting.dat");
+    if (c.file != nullptr) WriteFileBytes("setting.dat", c.file);
+    EXPECT_EQ(ReadSoundSource(), c.source) << (c.file ? c.file : "no file");
+  }
+  WriteFileBytes("setting.dat", "X_form = 5\r\nSoundSource = a\r\nInvert = 1\r\n");
+  SaveSoundSource(kDefaultInput);
+  EXPECT_EQ(ReadFileBytes("setting.dat"), "X_form = 5\r\nSoundSource = @DEFAULT_SOURCE@\r\nInvert = 1\r\n");
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ TrayMenu::TrayMenu(std::function<void(int)> chosen) : menu_(std::make_unique<QMe
     QObject::connect(action, &QAction::triggered, [chosen, id = item.id] { chosen(id); });
   };
   for (const MenuItemRow& item : kTopItems) {
+    // The sound source sub-menu follows the help sub-menu.
+    if (item.id == MenuAbout) sound_ = std::make_unique<SoundSourceMenu>(*menu_->addMenu(QString()));
     if (item.id == MenuExit) menu_->addSeparator();
     if (item.id == 0) {
       help_ = menu_->addMenu(QString::fromUtf8(item.text));
@@ -84,6 +86,7 @@ void TrayMenu::SetText(std::string_view key, std::string_view text) {
   const QString name = QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
   for (QAction* action : menu_->findChildren<QAction*>(name)) action->setText(QString::fromUtf8(Utf8FromCp1251(text)));
   if (help_ && help_->menuAction()->objectName() == name) help_->setTitle(QString::fromUtf8(Utf8FromCp1251(text)));
+  sound_->SetText(key, text);
 }
 
 void TrayMenu::Popup() { menu_->popup(QCursor::pos() - QPoint(1, 1)); }

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "app/event.h"
+#include "ui/sound_source_menu.h"
 
 class QAction;
 class QIcon;
@@ -34,16 +35,19 @@ class TrayMenu {
   explicit TrayMenu(std::function<void(int itemId)> chosen);
   ~TrayMenu();
 
-  // Replaces the text of every item or sub-menu named by that language key ("ac".."ac7");
-  // the text is Windows-1251. Keys that name nothing in the menu do nothing.
+  // Replaces the text of every item or sub-menu named by that language key ("ac".."ac7", and
+  // "ac58".."ac60" of the sound source sub-menu); the text is Windows-1251. Keys that name
+  // nothing in the menu do nothing.
   void SetText(std::string_view key, std::string_view text);
   // Opens the menu with its top-left corner one pixel left of and above the mouse.
   void Popup();
   QMenu& Menu() { return *menu_; }
+  SoundSourceMenu& SoundSource() { return *sound_; }
 
  private:
   std::unique_ptr<QMenu> menu_;
-  QMenu* help_ = nullptr;  // the sub-menu, owned by menu_
+  QMenu* help_ = nullptr;                   // the sub-menu, owned by menu_
+  std::unique_ptr<SoundSourceMenu> sound_;  // its QMenu is owned by menu_
 };
 
 class TrayIcon : public QObject {

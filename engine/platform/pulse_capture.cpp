@@ -27,7 +27,10 @@ struct PulseCapture::Connection {
   pa_mainloop_api* api = nullptr;
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
-  pa_time_event* timer = nullptr;  // the retry, or the limit on a connection attempt
+  pa_time_event* timer = nullptr;        // the retry, or the limit on a connection attempt
+  bool listing = false;                  // a list of sources has been asked for
+  bool listAgain = false;                // the sources changed while it was being answered
+  std::vector<SoundSourceEntry> listed;  // the answer so far
 
   // Everything below runs with the mainloop lock held: on the mainloop thread, or on the
   // owner's thread inside pa_threaded_mainloop_lock.
@@ -49,7 +52,7 @@ struct PulseCapture::Connection {
     const CaptureState previous = owner->state_.exchange(next, std::memory_order_relaxed);
     if (next == previous) return;
     if (next == CaptureState::kRecording) {
-      std::fprintf(stderr, "Glimmora: sound capture is recording from the default source\n");
+      std::fprintf(stderr, "Glimmora: sound capture is recording from %s\n", owner->Device().c_str());
     } else if (next == CaptureState::kLost) {
       std::fprintf(stderr, "Glimmora: no sound capture (%s); silence until the sound server answers\n", reason);
     }
@@ -57,11 +60,12 @@ struct PulseCapture::Connection {
 
   void Fail(const char* reason) {
     owner->samples_.Ring().Clear();
+    owner->SetSources({});
     SetState(CaptureState::kLost, reason);
     ArmTimer(kRetryUsec);
   }
 
-  void Teardown() {
+  void CloseStream() {
     if (stream != nullptr) {
       pa_stream_set_state_callback(stream, nullptr, nullptr);
       pa_stream_set_read_callback(stream, nullptr, nullptr);
@@ -69,7 +73,16 @@ struct PulseCapture::Connection {
       pa_stream_unref(stream);
       stream = nullptr;
     }
+    owner->SetDevice("");
+  }
+
+  void Teardown() {
+    CloseStream();
+    listing = false;
+    listAgain = false;
+    listed.clear();
     if (context != nullptr) {
+      pa_context_set_subscribe_callback(context, nullptr, nullptr);
       pa_context_set_state_callback(context, nullptr, nullptr);
       pa_context_disconnect(context);
       pa_context_unref(context);
@@ -92,7 +105,19 @@ struct PulseCapture::Connection {
     }
   }
 
-  void OpenStream() {
+  // Records from `device` from now on; nothing when the stream already does. An empty
+  // device means there is nothing to listen to: silence until the server's next change.
+  void Record(const std::string& device) {
+    if (stream != nullptr && device == owner->Device()) return;
+    CloseStream();
+    owner->samples_.Ring().Clear();
+    owner->lastWrite_.store(0, std::memory_order_relaxed);
+    if (device.empty()) {
+      SetState(CaptureState::kLost, "the sound server has no such source");
+      return;
+    }
+    owner->SetDevice(device);
+    owner->state_.store(CaptureState::kConnecting, std::memory_order_relaxed);
     stream = pa_stream_new(context, "Glimmora capture", &kSampleSpec, nullptr);
     if (stream == nullptr) {
       Fail(pa_strerror(pa_context_errno(context)));
@@ -106,16 +131,110 @@ struct PulseCapture::Connection {
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &kSampleSpec));
-    if (pa_stream_connect_record(stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0) {
+    // DONT_MOVE: when the source goes away the stream ends instead of being moved to
+    // another source the user did not choose.
+    if (pa_stream_connect_record(stream, device.c_str(), &attributes,
+                                 static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE)) < 0) {
       Fail(pa_strerror(pa_context_errno(context)));
     }
+  }
+
+  // Finds the device of the current choice and records from it. The two defaults are looked
+  // up on the server; replies to an earlier choice are ignored.
+  void Retarget() {
+    const std::string choice = owner->Source();
+    if (choice == kPlayedSound || choice == kDefaultInput) {
+      pa_operation* operation = pa_context_get_server_info(context, &Connection::OnServerInfo, this);
+      if (operation != nullptr) pa_operation_unref(operation);
+      return;
+    }
+    Record(choice);
+  }
+
+  static void OnServerInfo(pa_context* context, const pa_server_info* info, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    const std::string choice = connection->owner->Source();
+    if (info == nullptr) return;
+    if (choice == kDefaultInput) {
+      connection->Record(info->default_source_name != nullptr ? info->default_source_name : "");
+    } else if (choice == kPlayedSound) {
+      if (info->default_sink_name == nullptr || info->default_sink_name[0] == '\0') {
+        connection->Record("");
+        return;
+      }
+      pa_operation* operation =
+          pa_context_get_sink_info_by_name(context, info->default_sink_name, &Connection::OnDefaultSink, self);
+      if (operation != nullptr) pa_operation_unref(operation);
+    }
+  }
+
+  static void OnDefaultSink(pa_context*, const pa_sink_info* sink, int last, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    if (last != 0 || sink == nullptr || connection->owner->Source() != kPlayedSound) return;
+    connection->Record(sink->monitor_source_name != nullptr ? sink->monitor_source_name : "");
+  }
+
+  // The list of sources, asked for again whenever a source comes, goes or changes; at most
+  // one request at a time.
+  void ListSources() {
+    if (listing) {
+      listAgain = true;
+      return;
+    }
+    pa_operation* operation = pa_context_get_source_info_list(context, &Connection::OnSource, this);
+    if (operation == nullptr) return;
+    listing = true;
+    listed.clear();
+    pa_operation_unref(operation);
+  }
+
+  static void OnSource(pa_context*, const pa_source_info* source, int last, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    if (last == 0 && source != nullptr) {
+      const char* description = source->description != nullptr ? source->description : source->name;
+      connection->listed.push_back({source->name, description});
+      return;
+    }
+    connection->listing = false;
+    if (last > 0) connection->owner->SetSources(std::move(connection->listed));
+    connection->listed.clear();
+    if (connection->listAgain) {
+      connection->listAgain = false;
+      connection->ListSources();
+    }
+  }
+
+  static void OnServerEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    switch (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
+      case PA_SUBSCRIPTION_EVENT_SERVER:
+        connection->Retarget();
+        break;
+      case PA_SUBSCRIPTION_EVENT_SOURCE:
+        connection->ListSources();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A connected server: watch its defaults and sources, list them, record.
+  void OnReady() {
+    pa_context_set_subscribe_callback(context, &Connection::OnServerEvent, this);
+    pa_operation* operation = pa_context_subscribe(
+        context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE),
+        nullptr, nullptr);
+    if (operation != nullptr) pa_operation_unref(operation);
+    ListSources();
+    Retarget();
   }
 
   static void OnContextState(pa_context* context, void* self) {
     auto* connection = static_cast<Connection*>(self);
     switch (pa_context_get_state(context)) {
       case PA_CONTEXT_READY:
-        connection->OpenStream();
+        connection->api->time_restart(connection->timer, nullptr);
+        connection->OnReady();
         break;
       case PA_CONTEXT_FAILED:
       case PA_CONTEXT_TERMINATED:
@@ -168,6 +287,45 @@ struct PulseCapture::Connection {
 };
 
 PulseCapture::PulseCapture() = default;
+
+std::vector<SoundSourceEntry> PulseCapture::Sources() const {
+  std::lock_guard lock(sourcesMutex_);
+  return sources_;
+}
+
+std::string PulseCapture::Source() const {
+  std::lock_guard lock(sourcesMutex_);
+  return choice_;
+}
+
+std::string PulseCapture::Device() const {
+  std::lock_guard lock(sourcesMutex_);
+  return device_;
+}
+
+void PulseCapture::SetSources(std::vector<SoundSourceEntry> sources) {
+  std::lock_guard lock(sourcesMutex_);
+  sources_ = std::move(sources);
+}
+
+void PulseCapture::SetDevice(const std::string& device) {
+  std::lock_guard lock(sourcesMutex_);
+  device_ = device;
+}
+
+void PulseCapture::SelectSource(const std::string& name) {
+  {
+    std::lock_guard lock(sourcesMutex_);
+    choice_ = name.empty() ? std::string(kPlayedSound) : name;
+  }
+  if (!connection_ || connection_->loop == nullptr) return;
+  // Not yet connected: the connection, once ready, records from the new choice.
+  pa_threaded_mainloop_lock(connection_->loop);
+  if (connection_->context != nullptr && pa_context_get_state(connection_->context) == PA_CONTEXT_READY) {
+    connection_->Retarget();
+  }
+  pa_threaded_mainloop_unlock(connection_->loop);
+}
 
 bool PulseCapture::Stale() const {
   const std::chrono::steady_clock::duration age(Now() - lastWrite_.load(std::memory_order_relaxed));

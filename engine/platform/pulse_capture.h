@@ -1,6 +1,12 @@
-// The real capture: a PulseAudio record stream from the default source, 22050 Hz mono signed
-// 16-bit with fragments of about 10 ms, feeding a ring of the latest samples. Level and
-// Spectrum answer from that ring on the reference scale (engine/fft_analysis.h).
+// The real capture: a PulseAudio record stream, 22050 Hz mono signed 16-bit with fragments of
+// about 10 ms, feeding a ring of the latest samples. Level and Spectrum answer from that ring
+// on the reference scale (engine/fft_analysis.h).
+//
+// The stream records from the chosen source (engine/sound_sources.h): the monitor of the
+// server's default sink, the default source, or a source by name. The capture follows the
+// server's changes of its defaults and keeps the list of sources current; a new choice
+// takes effect at once, without a new connection. A named source that is missing counts as
+// no source.
 //
 // Without a server, without a source, or after the server died, the capture answers silence,
 // logs the change once to stderr, and tries to connect again about once a second from its own
@@ -9,16 +15,21 @@
 // samples flow again. Nothing here waits for the server.
 //
 // Threads: Start, State and the destructor on the owner's thread (start-up); Level and
-// Spectrum on the engine thread. PulseAudio's callbacks run on the capture's own mainloop
+// Spectrum on the engine thread; Sources, Source and SelectSource on any thread but the
+// capture's own. PulseAudio's callbacks run on the capture's own mainloop
 // thread, the only writer of the ring.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/capture.h"
 #include "engine/ring_capture.h"
+#include "engine/sound_sources.h"
 
 namespace glimmora {
 
@@ -29,7 +40,7 @@ enum class CaptureState {
   kLost,        // no server, no source or the stream failed: silence, retrying
 };
 
-class PulseCapture : public Capture {
+class PulseCapture : public Capture, public SoundSources {
  public:
   PulseCapture();
   ~PulseCapture() override;
@@ -44,6 +55,12 @@ class PulseCapture : public Capture {
   std::uint32_t Level() override;
   void Spectrum(std::span<float, kSpectrumBins> out) override;
 
+  std::vector<SoundSourceEntry> Sources() const override;
+  std::string Source() const override;
+  void SelectSource(const std::string& name) override;
+  // The source the stream records from now; empty while there is none.
+  std::string Device() const;
+
   // The ring the stream writes into (for measurements).
   const SampleRing& Ring() const { return samples_.Ring(); }
 
@@ -51,11 +68,17 @@ class PulseCapture : public Capture {
   struct Connection;  // the PulseAudio objects; touched only under the mainloop lock
 
   bool Stale() const;
+  void SetSources(std::vector<SoundSourceEntry> sources);
+  void SetDevice(const std::string& device);
 
   RingCapture samples_;
   std::atomic<CaptureState> state_{CaptureState::kStopped};
   // steady_clock time of the latest samples written, in its own ticks; 0: none yet.
   std::atomic<std::int64_t> lastWrite_{0};
+  mutable std::mutex sourcesMutex_;
+  std::string choice_{kPlayedSound};       // guarded by sourcesMutex_
+  std::string device_;                     // guarded by sourcesMutex_
+  std::vector<SoundSourceEntry> sources_;  // guarded by sourcesMutex_
   std::unique_ptr<Connection> connection_;
 };
 
