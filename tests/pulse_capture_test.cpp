@@ -1,6 +1,9 @@
 // The real capture end to end against a private PulseAudio daemon: a tone played into the
 // daemon's null sink comes out of the capture on the reference scale; silence is silent; the
-// capture survives the daemon's death, answers silence meanwhile and recovers by itself.
+// capture survives the daemon's death, answers silence meanwhile and recovers by itself. The
+// source: what the computer plays (the default sink's monitor, followed when the default sink
+// changes), the default input, or a source by name, switched without a new capture; the
+// server's sources are listed with their descriptions.
 // No durations are asserted: every wait polls with a generous bound.
 #include "engine/platform/pulse_capture.h"
 
@@ -186,6 +189,64 @@ TEST(PulseCapture, NoSourceIsSilentUntilOneAppears) {
   }
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+// Two sinks: the daemon's own (the default sink, whose monitor the computer's sound is) and
+// "other", whose monitor is the default source. The tone plays into the default sink.
+TEST(PulseCapture, ListensToTheChosenSourceAndFollowsTheDefaults) {
+  PulseDaemon daemon;
+  ASSERT_TRUE(daemon.Start()) << daemon.Log();
+  daemon.PointClientsHere();
+  ASSERT_TRUE(daemon.AddSink("other"));
+  ASSERT_TRUE(daemon.Pactl({"set-default-source", "other.monitor"}));
+  const std::string played = PulseDaemon::SinkName() + ".monitor";
+
+  PulseCapture capture;  // a new capture listens to what the computer plays
+  EXPECT_EQ(capture.Source(), kPlayedSound);
+  ASSERT_TRUE(capture.Start());
+  ASSERT_TRUE(daemon.PlayTone(1000, 3000, 120));
+  Reading r;
+  EXPECT_TRUE(WaitFor([&] { return capture.Device() == played && IsTone(r = Read(capture)); })) << Describe(r);
+
+  // Each choice in turn, without a new capture: the device it records from and what it hears.
+  struct Step {
+    std::string choice;
+    std::string device;
+    bool tone;
+  };
+  const Step steps[] = {
+      {std::string(kDefaultInput), "other.monitor", false},
+      {played, played, true},
+      {"no-such-source", "", false},
+      {"other.monitor", "other.monitor", false},
+      {std::string(kPlayedSound), played, true},
+  };
+  for (const Step& step : steps) {
+    capture.SelectSource(step.choice);
+    EXPECT_TRUE(WaitFor([&] {
+      r = Read(capture);
+      // A source the server does not have counts as no source.
+      const bool lost = capture.State() == CaptureState::kLost;
+      return capture.Device() == step.device && lost == step.device.empty() && (step.tone ? IsTone(r) : IsSilent(r));
+    })) << step.choice
+        << ": device " << capture.Device() << ", " << Describe(r);
+  }
+
+  // The default sink changes: what the computer plays is now "other", silent until it plays.
+  ASSERT_TRUE(daemon.Pactl({"set-default-sink", "other"}));
+  EXPECT_TRUE(WaitFor([&] { return capture.Device() == "other.monitor" && IsSilent(r = Read(capture)); }))
+      << capture.Device() << ", " << Describe(r);
+  ASSERT_TRUE(daemon.PlayTone(1000, 3000, 120, "other"));
+  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+
+  // Every source is listed, by name and description.
+  EXPECT_TRUE(WaitFor([&] {
+    int monitors = 0;
+    for (const SoundSourceEntry& source : capture.Sources()) {
+      if ((source.name == played || source.name == "other.monitor") && !source.description.empty()) ++monitors;
+    }
+    return monitors == 2;
+  }));
 }
 
 }  // namespace

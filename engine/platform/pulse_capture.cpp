@@ -28,6 +28,7 @@ struct PulseCapture::Connection {
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
   pa_time_event* timer = nullptr;        // the retry, or the limit on a connection attempt
+  std::string target;                    // the source the stream was opened for
   bool listing = false;                  // a list of sources has been asked for
   bool listAgain = false;                // the sources changed while it was being answered
   std::vector<SoundSourceEntry> listed;  // the answer so far
@@ -61,6 +62,7 @@ struct PulseCapture::Connection {
   void Fail(const char* reason) {
     owner->samples_.Ring().Clear();
     owner->SetSources({});
+    owner->SetDevice("");
     SetState(CaptureState::kLost, reason);
     ArmTimer(kRetryUsec);
   }
@@ -73,6 +75,7 @@ struct PulseCapture::Connection {
       pa_stream_unref(stream);
       stream = nullptr;
     }
+    target.clear();
     owner->SetDevice("");
   }
 
@@ -108,7 +111,7 @@ struct PulseCapture::Connection {
   // Records from `device` from now on; nothing when the stream already does. An empty
   // device means there is nothing to listen to: silence until the server's next change.
   void Record(const std::string& device) {
-    if (stream != nullptr && device == owner->Device()) return;
+    if (stream != nullptr && device == target) return;
     CloseStream();
     owner->samples_.Ring().Clear();
     owner->lastWrite_.store(0, std::memory_order_relaxed);
@@ -116,8 +119,10 @@ struct PulseCapture::Connection {
       SetState(CaptureState::kLost, "the sound server has no such source");
       return;
     }
-    owner->SetDevice(device);
-    owner->state_.store(CaptureState::kConnecting, std::memory_order_relaxed);
+    target = device;
+    // A capture that is already lost stays so (and says nothing more) until a stream records.
+    if (owner->State() != CaptureState::kLost)
+      owner->state_.store(CaptureState::kConnecting, std::memory_order_relaxed);
     stream = pa_stream_new(context, "Glimmora capture", &kSampleSpec, nullptr);
     if (stream == nullptr) {
       Fail(pa_strerror(pa_context_errno(context)));
@@ -249,6 +254,7 @@ struct PulseCapture::Connection {
     auto* connection = static_cast<Connection*>(self);
     switch (pa_stream_get_state(stream)) {
       case PA_STREAM_READY:
+        connection->owner->SetDevice(connection->target);
         connection->SetState(CaptureState::kRecording, "");
         connection->api->time_restart(connection->timer, nullptr);
         break;

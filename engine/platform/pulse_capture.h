@@ -58,7 +58,7 @@ class PulseCapture : public Capture, public SoundSources {
   std::vector<SoundSourceEntry> Sources() const override;
   std::string Source() const override;
   void SelectSource(const std::string& name) override;
-  // The source the stream records from now; empty while there is none.
+  // The source the stream records from; empty until the stream is recording.
   std::string Device() const;
 
   // The ring the stream writes into (for measurements).

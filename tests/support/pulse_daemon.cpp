@@ -84,7 +84,9 @@ void EndChild(pid_t& pid, int signal) {
 }
 
 // The sink at the capture's own format, so that nothing is resampled on the way.
-std::string NullSinkArguments() { return std::string("sink_name=") + kSinkName + " rate=22050 channels=1"; }
+std::string NullSinkArguments(const std::string& name = kSinkName) {
+  return "sink_name=" + name + " rate=22050 channels=1";
+}
 
 // Runs a client command against the daemon and waits for it; true on exit status 0.
 bool RunClient(const std::vector<std::string>& argv, const std::string& server, const std::string& log) {
@@ -184,7 +186,19 @@ bool PulseDaemon::AddNullSink() {
          RunClient({"pactl", "set-default-source", std::string(kSinkName) + ".monitor"}, ServerAddress(), log);
 }
 
-bool PulseDaemon::PlayTone(double frequency, int amplitude, double seconds) {
+bool PulseDaemon::Pactl(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"pactl"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunClient(argv, ServerAddress(), dir_ + "/pactl.log");
+}
+
+bool PulseDaemon::AddSink(const std::string& name) {
+  return Pactl({"load-module", "module-null-sink", NullSinkArguments(name)});
+}
+
+std::string PulseDaemon::SinkName() { return kSinkName; }
+
+bool PulseDaemon::PlayTone(double frequency, int amplitude, double seconds, const std::string& sink) {
   StopTone();
   if (dir_.empty()) return false;
   const std::string file = dir_ + "/tone.raw";
@@ -200,7 +214,7 @@ bool PulseDaemon::PlayTone(double frequency, int amplitude, double seconds) {
     if (!out) return false;
   }
   tonePid_ = Spawn({"pacat", "--playback", "--raw", "--format=s16le", "--rate=22050", "--channels=1",
-                    std::string("--device=") + kSinkName, file},
+                    "--device=" + (sink.empty() ? std::string(kSinkName) : sink), file},
                    {"PULSE_SERVER=" + ServerAddress()}, dir_ + "/pacat.log");
   return tonePid_ > 0;
 }

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace glimmora {
 
@@ -44,9 +45,18 @@ class PulseDaemon {
   // and makes them the defaults. True when pactl succeeded.
   bool AddNullSink();
 
+  // Runs pactl with these arguments against the daemon; true when it succeeded.
+  bool Pactl(const std::vector<std::string>& arguments);
+  // Loads another null sink of that name at the capture's format; true when pactl succeeded.
+  bool AddSink(const std::string& name);
+
+  // The null sink's name.
+  static std::string SinkName();
+
   // Plays a sine of `frequency` Hz and peak `amplitude` (22050 Hz, mono, 16-bit) for
-  // `seconds` into the null sink, in the background; replaces a tone already playing.
-  bool PlayTone(double frequency, int amplitude, double seconds);
+  // `seconds` into the null sink (or the sink named), in the background; replaces a tone
+  // already playing.
+  bool PlayTone(double frequency, int amplitude, double seconds, const std::string& sink = "");
   void StopTone();
   // The daemon's own log (stderr), for failure messages.
   std::string Log() const;
