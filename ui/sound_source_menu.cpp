@@ -25,10 +25,15 @@ void SoundSourceMenu::Connect(std::function<SoundSources*()> sources, std::funct
 
 void SoundSourceMenu::SetText(std::string_view key, std::string_view text) {
   const std::string utf8 = Utf8FromCp1251(text);
-  if (key == kSoundSourceMenuKeys[0]) menu_.setTitle(QString::fromStdString(utf8));
-  if (key == kSoundSourceMenuKeys[1]) playedText_ = utf8;
-  if (key == kSoundSourceMenuKeys[2]) inputText_ = utf8;
-  Fill();
+  if (key == kSoundSourceMenuKeys[0]) {
+    menu_.setTitle(QString::fromStdString(utf8));
+  } else if (key == kSoundSourceMenuKeys[1]) {
+    playedText_ = utf8;
+    Fill();
+  } else if (key == kSoundSourceMenuKeys[2]) {
+    inputText_ = utf8;
+    Fill();
+  }
 }
 
 void SoundSourceMenu::Fill() {
