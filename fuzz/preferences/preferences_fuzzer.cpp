@@ -1,15 +1,13 @@
 // Preference files of any content: parsing, writing back and parsing again gives the same
 // entries; a key written into a group reads back, before and after a write-back; the store
 // reads keys and numbers from the file on disk without writing it.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "fuzz/scratch_file.h"
 #include "settings/number_text.h"
 #include "settings/preference_document.h"
 #include "settings/preference_store.h"
@@ -31,11 +29,6 @@ std::string CleanValue(std::string_view bytes) {
     value += c;
   }
   return value;
-}
-
-const std::string& FilePath() {
-  static const std::string path = "/tmp/glimmora-fuzz-" + std::to_string(::getpid()) + ".dat";
-  return path;
 }
 
 }  // namespace
@@ -60,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   written.SelectGroup(group);
   Check(written.Find("key") == value);
 
-  std::ofstream(FilePath(), std::ios::binary | std::ios::trunc) << bytes;
-  if (glimmora::OpenPreferences(FilePath())) {
+  if (glimmora::OpenPreferences(glimmora::fuzz::WriteScratchFile(".dat", bytes))) {
     glimmora::SelectGroup("");
     for (const PreferenceEntry& entry : doc.Entries()) {
       if (entry.kind != PreferenceEntry::Kind::Key) continue;
