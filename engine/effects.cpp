@@ -1,9 +1,5 @@
 #include "engine/effects.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,6 +8,7 @@
 #include "engine/effect_file_message.h"
 #include "engine/process_state.h"
 #include "settings/number_text.h"
+#include "settings/regular_file.h"
 #include "ui/store/control_ids.h"
 #include "ui/store/control_store.h"
 
@@ -21,24 +18,12 @@ namespace {
 constexpr std::string_view kSpeedPrefix = "speed=";
 constexpr std::string_view kDelayPrefix = "delay=";
 
-// The whole file, or nothing when it cannot be opened or read (a missing file, a directory).
+// The whole file, or nothing when it cannot be opened or read or is not a regular file (a
+// missing file, a directory, a FIFO that would block, a device that never ends).
 std::optional<std::string> ReadEffectFile(const std::string& fileName) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+  RegularFileRead read = ReadRegularFile(fileName);
+  if (!read.opened || read.readFailed) return std::nullopt;
+  return std::move(read.bytes);
 }
 
 // Lines end at CR, LF, CR LF or a zero byte; text after the last end is a line of its own.

@@ -3,8 +3,10 @@
 #include "engine/effects.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,22 +133,28 @@ TEST(ListEffects, ListingForAnotherLanguageKeepsTheLoadedEffectPlaying) {
   EXPECT_EQ(effect.Pass(), Channels({2}));
 }
 
+// A missing file, and names that are no regular file: a directory, a FIFO without a writer
+// (whose open or read would block) and a device that never ends.
 TEST(Effects, AMissingFileKeepsTheListAndEveryLoadShowsTheMessage) {
-  EffectRig effect("\nA\n1\n");
-  effect.Load("A");
-  ASSERT_EQ(effect.Loaded(), Lines{"1"});
-  effect.rig.store.AddItem(EffectCombo, "kept");
-  {
-    std::lock_guard lock(effect.rig.state.namesMutex);
-    effect.rig.state.EffectFileName = "gone.sdu";
-  }
-  ListEffects(effect.rig.state, effect.rig.store);
-  EXPECT_EQ(effect.Items(), std::vector<std::string>{"kept"});
-  EXPECT_EQ(effect.message.shown.load(), 0);
-  for (int load = 1; load <= 2; ++load) {
+  for (const char* name : {"gone.sdu", "folder.sdu", "fifo.sdu", "/dev/zero"}) {
+    EffectRig effect("\nA\n1\n");
+    std::filesystem::create_directory("folder.sdu");
+    ASSERT_EQ(::mkfifo("fifo.sdu", 0600), 0);
     effect.Load("A");
-    EXPECT_TRUE(effect.Loaded().empty());
-    EXPECT_EQ(effect.message.shown.load(), load);
+    ASSERT_EQ(effect.Loaded(), Lines{"1"});
+    effect.rig.store.AddItem(EffectCombo, "kept");
+    {
+      std::lock_guard lock(effect.rig.state.namesMutex);
+      effect.rig.state.EffectFileName = name;
+    }
+    ListEffects(effect.rig.state, effect.rig.store);
+    EXPECT_EQ(effect.Items(), std::vector<std::string>{"kept"}) << name;
+    EXPECT_EQ(effect.message.shown.load(), 0) << name;
+    for (int load = 1; load <= 2; ++load) {
+      effect.Load("A");
+      EXPECT_TRUE(effect.Loaded().empty()) << name;
+      EXPECT_EQ(effect.message.shown.load(), load) << name;
+    }
   }
 }
 

@@ -1,9 +1,5 @@
 #include "ui/rtf_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QColor>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -17,6 +13,7 @@
 #include <unordered_map>
 
 #include "settings/codepage.h"
+#include "settings/regular_file.h"
 
 namespace glimmora {
 
@@ -422,27 +419,7 @@ QString RtfDocument::PlainText() const {
   return lines.join(u'\n');
 }
 
-std::string ReadRtfFile(const std::string& path) {
-  // stat first: opening some devices has effects of its own, and a FIFO would block the open.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string bytes;
-  // The file may have been swapped for something else between the two looks.
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    bytes.resize(kMaxRtfFileSize);
-    size_t size = 0;
-    while (size < bytes.size()) {
-      const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
-      if (got <= 0) break;  // end of file, or a failed read ends the text there
-      size += static_cast<size_t>(got);
-    }
-    bytes.resize(size);
-  }
-  ::close(fd);
-  return bytes;
-}
+std::string ReadRtfFile(const std::string& path) { return ReadRegularFile(path, kMaxRtfFileSize).bytes; }
 
 RtfDocument ReadRtf(std::string_view bytes) {
   constexpr std::string_view kMagic = "{\\rtf";
