@@ -1,6 +1,7 @@
 // The XDG autostart entry: Exec runs exactly the program file whatever its path holds, the
 // entry is replaced whole and removed again, the configuration directory follows
-// $XDG_CONFIG_HOME or ~/.config, and failures change nothing.
+// $XDG_CONFIG_HOME or ~/.config, a program started through its launcher is started by the
+// launcher, and failures change nothing.
 #include "ui/autostart.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST_F(AutostartTest, AnAutostartPathThatIsAFileChangesNothing) {
   EXPECT_EQ(ReadFileBytes(config_ + "/autostart"), "not a directory");
 }
 
-TEST_F(AutostartTest, TheRunningProgramGoesIntoTheUsersConfigurationDirectory) {
+TEST_F(AutostartTest, TheRunningProgramOrItsLauncherGoesIntoTheUsersConfigurationDirectory) {
   const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string home = folder_.Path() + "home";
   const std::string xdg = folder_.Path() + "xdg";
@@ -102,6 +103,11 @@ TEST_F(AutostartTest, TheRunningProgramGoesIntoTheUsersConfigurationDirectory) {
     SetAutostart(1, "Glimmora");
     EXPECT_EQ(Entry(c.expectedConfig), AutostartDesktopEntry("Glimmora", program)) << c.expectedConfig;
     SetAutostart(0, "Glimmora");
+    EXPECT_FALSE(Entry(c.expectedConfig)) << c.expectedConfig;
+    // Started through the launcher, the entry starts the launcher.
+    SetAutostart(1, "Glimmora", "/usr/bin/glimmora");
+    EXPECT_EQ(Entry(c.expectedConfig), AutostartDesktopEntry("Glimmora", "/usr/bin/glimmora")) << c.expectedConfig;
+    SetAutostart(0, "Glimmora", "/usr/bin/glimmora");
     EXPECT_FALSE(Entry(c.expectedConfig)) << c.expectedConfig;
   }
   unsetenv("XDG_CONFIG_HOME");
