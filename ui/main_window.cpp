@@ -81,10 +81,8 @@ MainWindow::MainWindow(ControlStore& store, EventSink sink)
   Build();
   for (const ControlRow& row : MainWindowControls()) Mirror(row.id);
   store_.TakeChanges();
-  store_.SetChangeNotifier([this] {
-    QMetaObject::invokeMethod(
-        this, [this] { ApplyStoreChanges(); }, Qt::QueuedConnection);
-  });
+  // Queued by name: the call Qt queues is made and taken inside Qt, under its own lock.
+  store_.SetChangeNotifier([this] { QMetaObject::invokeMethod(this, "ApplyStoreChanges", Qt::QueuedConnection); });
 }
 
 MainWindow::~MainWindow() { store_.SetChangeNotifier(nullptr); }

@@ -18,6 +18,8 @@
 namespace glimmora {
 
 class MainWindow : public QWidget {
+  Q_OBJECT
+
  public:
   using EventSink = std::function<void(const Event&)>;
 
@@ -36,8 +38,9 @@ class MainWindow : public QWidget {
   // The widget of a control, or nullptr.
   QWidget* Control(int id) const;
 
-  // Mirrors every control whose state changed in the store.
-  void ApplyStoreChanges();
+  // Mirrors every control whose state changed in the store. Invokable by name, so that the
+  // store's notifier on another thread queues it without data of ours crossing threads.
+  Q_INVOKABLE void ApplyStoreChanges();
 
  protected:
   void changeEvent(QEvent* event) override;
