@@ -1,5 +1,6 @@
 #include "engine/effect_player.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,9 @@ EffectPlayer::EffectPlayer(ProcessState& state, ControlStore& store, ChannelStat
       outputs_(outputs),
       clock_(clock),
       random_(randomSeed),
-      lines_(state.EffectLines.Current().lines) {}
+      // Empty until the first step takes the list in force, also one loaded before the engine
+      // was made (start-up).
+      lines_(std::make_shared<const EffectLineList::Lines>()) {}
 
 void EffectPlayer::CountDown() {
   if (effectChangeCounter_ > 0) --effectChangeCounter_;

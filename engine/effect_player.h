@@ -53,8 +53,8 @@ class EffectPlayer {
   std::mt19937 random_;
 
   std::shared_ptr<const EffectLineList::Lines> lines_;
-  std::uint64_t generation_ = 0;
-  int position_ = -1;  // index of the line shown last; the list's last line after a load
+  std::uint64_t generation_ = 0;  // of lines_; 0 until a list was taken
+  int position_ = -1;             // index of the line shown last; the list's last line after a load
   std::int8_t stepCountdown_ = 0;
   std::int32_t pauseCounter_ = 0;
   std::int8_t effectChangeCounter_ = 0;
