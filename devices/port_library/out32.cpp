@@ -4,6 +4,13 @@
 // The first call picks the way in: Linux ppdev (/dev/parport0, claimed once) when it can be
 // opened, raw port I/O (ioperm/outb) when the process may do that, otherwise nothing.
 // Other port addresses are ignored. Both threads of the program may call Out32.
+//
+// The claim never waits. A plain PPCLAIM sleeps until the port is free, and the first call
+// comes from the engine thread: a port held by another driver would freeze the engine, and
+// the shutdown after it. So the port is claimed exclusively (PPEXCL, then PPCLAIM), which
+// the kernel grants at once or refuses at once when another driver (lp, another program)
+// has the port. A port that cannot be claimed counts as absent: every write does nothing
+// for the rest of the run, and raw I/O is not tried behind the other driver's back.
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -28,13 +35,14 @@ Access portAccess = Access::Unknown;  // guarded by accessMutex
 int parport = -1;                     // guarded by accessMutex
 
 Access OpenAccess() {
-  const int fd = open("/dev/parport0", O_RDWR | O_CLOEXEC);
+  const int fd = open("/dev/parport0", O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) {
-    if (ioctl(fd, PPCLAIM) == 0) {
+    if (ioctl(fd, PPEXCL) == 0 && ioctl(fd, PPCLAIM) == 0) {
       parport = fd;
       return Access::Ppdev;
     }
     close(fd);
+    return Access::None;
   }
 #if defined(__x86_64__) || defined(__i386__)
   if (ioperm(kDataPort, kControlPort - kDataPort + 1, 1) == 0) return Access::RawIo;
