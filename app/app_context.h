@@ -19,6 +19,7 @@
 
 #include "app/commands.h"
 #include "app/event_loop.h"
+#include "app/exit_signals.h"
 #include "app/operations.h"
 #include "app/single_instance.h"
 #include "devices/device_outputs.h"
@@ -60,6 +61,8 @@ struct AppContext {
   // Qt's own dialogs in the language in force (step 1, then every applied language).
   std::unique_ptr<QtTranslation> qtTranslation;
   std::unique_ptr<HidapiTransport> hid;
+  // SIGTERM, SIGINT and SIGHUP run the Exit command on the main thread.
+  std::unique_ptr<ExitSignals> exitSignals;
 
   // Device libraries, loaded by file name from the program's directory (steps 4 and 7).
   std::unique_ptr<DmxLibrary> dmx;
@@ -85,6 +88,10 @@ struct AppContext {
   std::unique_ptr<TrayIcon> tray;
   std::unique_ptr<InfoWindows> infoWindows;
   std::unique_ptr<QTimer> usbCheckTimer;
+  // Whether a system tray was there at start-up. Without one the window starts shown and is
+  // never hidden, since nothing could bring it back; a tray that appears later changes
+  // nothing until the next start.
+  bool trayAvailable = true;
 
   // Requests of later starts to show the window (step 2), delivered as menu item 1.
   std::unique_ptr<ShowRequestServer> showRequests;

@@ -76,8 +76,10 @@ void RealOperations::ShowMainWindow() {
   if (context_.window) context_.window->ShowAndRestore();
 }
 
+// Without a tray a hidden window could not be shown again; a minimised one stays on the
+// taskbar instead.
 void RealOperations::HideMainWindow() {
-  if (context_.window) context_.window->Hide();
+  if (context_.window && context_.trayAvailable) context_.window->Hide();
 }
 
 FramePosition RealOperations::MainWindowPosition() {

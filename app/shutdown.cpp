@@ -6,16 +6,28 @@
 #include <cstdio>
 
 #include "app/app_context.h"
+#include "app/commands.h"
+#include "app/exit_signals.h"
 
 namespace glimmora {
 
 void SwitchOutputsOffAtExit(AppContext& context) {
   if (context.outputsSwitchedOff) return;
   context.outputsSwitchedOff = true;
+  ArmShutdownWatchdog();
   context.state.OutputsPaused = 1;
   // DeviceOutputs holds every engine write and the switch-off under one lock and drops the
   // engine's writes once OutputsPaused is set, so no engine write follows the all-off values.
   if (context.outputs) context.outputs->SwitchOutputsOff();
+}
+
+void ExitOnRequest(AppContext& context) {
+  if (context.eventLoop) {
+    if (!context.eventLoop->Ended()) context.eventLoop->Handle(Event{EventKind::MenuItem, 0, MenuExit, 0});
+    return;
+  }
+  SwitchOutputsOffAtExit(context);
+  EndProcess(context);
 }
 
 void EndProcess(AppContext& context) {

@@ -16,8 +16,14 @@ namespace glimmora {
 struct AppContext;
 
 // Runs once, after OutputsPaused has been set (it sets the flag itself when it is not set
-// yet); later calls do nothing.
+// yet); later calls do nothing. Arms the shutdown watchdog, so the end never hangs.
 void SwitchOutputsOffAtExit(AppContext& context);
+
+// Ending from outside (SIGTERM, SIGINT, SIGHUP, the end of the desktop session) runs the
+// tray menu's Exit through the event loop: settings and preset saved, outputs off, lock keys
+// restored, exit code 0. Before the event loop runs there is nothing to save; the outputs
+// are switched off and the process ends.
+void ExitOnRequest(AppContext& context);
 
 [[noreturn]] void EndProcess(AppContext& context);
 

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <QSessionManager>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -11,8 +13,10 @@
 
 #include "app/app_context.h"
 #include "app/apply_language_texts.h"
+#include "app/display_check.h"
 #include "app/missing_library_message.h"
 #include "app/real_operations.h"
+#include "app/shutdown.h"
 #include "app/single_instance.h"
 #include "engine/effects.h"
 #include "engine/zero_thresholds.h"
@@ -42,13 +46,13 @@ std::string WorkingDirectory() {
   return error ? std::string("./") : directory.string() + "/";
 }
 
-// Without a display Qt cannot start and ends the process through qFatal; the program still
-// ends with exit code 0, after saying why on stderr.
+// When Qt cannot start (a platform plugin that fails) it ends the process through qFatal;
+// the program says why on stderr and ends with exit code 1.
 void EndOnFatalMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   if (type == QtFatalMsg) {
     std::fflush(nullptr);
-    _exit(0);
+    _exit(1);
   }
 }
 
@@ -67,6 +71,7 @@ MainWindow::EventSink SinkOf(AppContext& context) {
 void InitialiseToolkit(AppContext& context) {
   static char name[] = "glimmora";
   context.argv[0] = name;
+  RequireDisplay();
   const QtMessageHandler previous = qInstallMessageHandler(EndOnFatalMessage);
   context.application = std::make_unique<QApplication>(context.argc, context.argv);
   qInstallMessageHandler(previous);
@@ -74,6 +79,11 @@ void InitialiseToolkit(AppContext& context) {
   // Only closing the main window (or the tray menu's Exit) ends the program; hiding the
   // last visible window does not.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Signals and the end of the desktop session end the program like the tray menu's Exit.
+  context.exitSignals = std::make_unique<ExitSignals>([&context] { ExitOnRequest(context); });
+  QObject::connect(context.application.get(), &QGuiApplication::commitDataRequest,
+                   [&context](QSessionManager&) { ExitOnRequest(context); });
+  QObject::connect(context.application.get(), &QCoreApplication::aboutToQuit, [&context] { ExitOnRequest(context); });
   context.hid = std::make_unique<HidapiTransport>();
 }
 
@@ -90,6 +100,7 @@ void CreateWindowAndTray(AppContext& context) {
                                                SaveSoundSource(source);
                                                if (context.capture) context.capture->SelectSource(source);
                                              });
+  context.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
   context.infoWindows = std::make_unique<InfoWindows>(SinkOf(context));
 }
 
@@ -209,8 +220,13 @@ bool StartUp(AppContext& context) {
       std::make_unique<DeviceOutputs>(context.state, *context.usb, *context.port, *context.keyboard, *context.dmx);
   context.clock = std::make_unique<SleepClock>();
   StartEngineThread(context);
-  // 25. The window stays hidden: the program starts in the tray.
-  context.window->Hide();
+  // 25. The window stays hidden: the program starts in the tray. Without a tray it starts
+  // shown, so that it can be seen and ended.
+  if (context.trayAvailable) {
+    context.window->Hide();
+  } else {
+    context.window->ShowAndRestore();
+  }
   // 26.
   context.indicators->ClearBandLevels();
   // 27. The language's texts.

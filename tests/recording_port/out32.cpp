@@ -1,5 +1,9 @@
 // A stand-in port library for tests: Out32 records every (port, value) call instead of
-// touching hardware; RecordedOut32 hands the records to the test.
+// touching hardware; RecordedOut32 hands the records to the test. When the environment names
+// a file in GLIMMORA_OUT32_LOG, each call is also appended to it as a line "port value", so
+// a test can follow the writes of a program it started.
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -12,6 +16,12 @@ std::vector<std::pair<int, int>> records;  // guarded by recordsMutex
 extern "C" __attribute__((visibility("default"))) void Out32(short port, short value) {
   std::lock_guard lock(recordsMutex);
   records.emplace_back(port, value);
+  if (const char* path = std::getenv("GLIMMORA_OUT32_LOG")) {
+    if (std::FILE* log = std::fopen(path, "a")) {
+      std::fprintf(log, "%d %d\n", port, value);
+      std::fclose(log);
+    }
+  }
 }
 
 // Copies up to `capacity` records as port, value pairs into `out`, forgets them all and
