@@ -3,11 +3,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMetaObject>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -18,6 +20,7 @@
 #include "settings/codepage.h"
 #include "ui/band_image_widget.h"
 #include "ui/list_box_widget.h"
+#include "ui/screen_placement.h"
 #include "ui/store/control_ids.h"
 #include "ui/tray_icon.h"
 
@@ -234,7 +237,18 @@ void MainWindow::Send(EventKind kind, int number, int type) {
   if (sink_) sink_(Event{kind, 0, number, type});
 }
 
+void MainWindow::PlaceOnAScreen() {
+  std::vector<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+  const QPoint position = pos();
+  const std::optional<QPoint> placed = PlacementOnScreens(position, frameSize(), screens);
+  if (!placed) return;
+  placement_ = Placement{*placed, placement_ ? placement_->given : position};
+  move(*placed);
+}
+
 void MainWindow::ShowAndRestore() {
+  PlaceOnAScreen();
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
@@ -243,7 +257,11 @@ void MainWindow::ShowAndRestore() {
 
 void MainWindow::Hide() { hide(); }
 
-QPoint MainWindow::OuterPosition() const { return frameGeometry().topLeft(); }
+QPoint MainWindow::OuterPosition() const {
+  const QPoint position = frameGeometry().topLeft();
+  if (placement_ && position == placement_->placedAt) return placement_->given;
+  return position;
+}
 
 int MainWindow::ClientWidth() const { return width(); }
 
@@ -259,8 +277,13 @@ void MainWindow::changeEvent(QEvent* event) {
     Send(EventKind::WindowMinimised);
 }
 
+// The placement's own move is not reported, so the position it was given stays saved.
 void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  if (placement_) {
+    if (frameGeometry().topLeft() == placement_->placedAt) return;
+    placement_.reset();
+  }
   Send(EventKind::WindowMoved);
 }
 

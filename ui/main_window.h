@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/event.h"
@@ -26,10 +27,13 @@ class MainWindow : public QWidget {
   MainWindow(ControlStore& store, EventSink sink);
   ~MainWindow() override;
 
-  // Shows the window and brings it back from the minimised state.
+  // Shows the window and brings it back from the minimised state. A window that would be
+  // out of reach is first moved onto the nearest screen (ui/screen_placement.h).
   void ShowAndRestore();
   void Hide();
-  // Top-left corner of the frame on the screen.
+  // Top-left corner of the frame on the screen. While the window stands where it was put to
+  // be reachable, this is still the position it was given, so that what is saved stays as
+  // it was until the user moves the window; that move also ends the placement.
   QPoint OuterPosition() const;
   int ClientWidth() const;
   // Fixed client size; the frame's top-left corner stays where it is.
@@ -51,10 +55,18 @@ class MainWindow : public QWidget {
   void Build();
   void Mirror(int id);
   void Send(EventKind kind, int number = 0, int type = 0);
+  void PlaceOnAScreen();
 
   ControlStore& store_;
   EventSink sink_;
   std::vector<QWidget*> widgets_;  // indexed by control id
+  // Set while the window stands where PlaceOnAScreen put it: that position and the one the
+  // window had been given.
+  struct Placement {
+    QPoint placedAt;
+    QPoint given;
+  };
+  std::optional<Placement> placement_;
 };
 
 }  // namespace glimmora
