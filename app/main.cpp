@@ -1,4 +1,5 @@
-// The program: start-up, the event loop, and the end with exit code 0 on every path. The
+// The program: start-up, the event loop, and the end with exit code 0 on every path but two
+// failures (no display at start-up, a shutdown cut short by its watchdog) that end with 1. The
 // command line only asks for help or the version, or names the launcher (app/command_line.h).
 #include "app/app_context.h"
 #include "app/command_line.h"
