@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/operations.h"
+#include "engine/light_modes.h"
 #include "engine/list_selections.h"
 #include "engine/process_state.h"
 #include "ui/store/control_ids.h"
@@ -13,7 +14,6 @@ namespace glimmora {
 
 namespace {
 
-constexpr int kManualThresholdMode = 1;
 constexpr int kMidpointThreshold = 20;
 
 std::string FileNamePart(const std::string& path) {
@@ -165,7 +165,7 @@ void Commands::RestoreLockKeys() {
 // asks the loop to end. The outputs pause before the lock keys get their saved states back,
 // so no later engine pass can change them again.
 void Commands::Exit() {
-  if (state_.LightMode == kManualThresholdMode) ops_.SaveThresholds();
+  if (UsesStoredThresholds(state_.LightMode)) ops_.SaveThresholds();
   ops_.SaveSettings(std::nullopt);
   ops_.SavePreset();
   state_.OutputsPaused = 1;
@@ -186,7 +186,7 @@ std::optional<FramePosition> Commands::SavablePosition() {
 // ends because the event was a close request.
 void Commands::Close() {
   state_.OutputsPaused = 1;
-  if (state_.LightMode == kManualThresholdMode) ops_.SaveThresholds();
+  if (UsesStoredThresholds(state_.LightMode)) ops_.SaveThresholds();
   ops_.SaveSettings(SavablePosition());
   ops_.SavePreset();
   RestoreLockKeys();
@@ -252,7 +252,7 @@ void Commands::Midpoint() {
 // would reload setting.dat over them (as it does right after a switch to mode 1), and the
 // next write of the thresholds keeps them.
 void Commands::ThresholdMoved() {
-  if (state_.LightMode == kManualThresholdMode) state_.ThresholdsLoaded = 1;
+  if (UsesStoredThresholds(state_.LightMode)) state_.ThresholdsLoaded = 1;
 }
 
 }  // namespace glimmora

@@ -19,6 +19,7 @@
 #include "app/shutdown.h"
 #include "app/single_instance.h"
 #include "engine/effects.h"
+#include "engine/light_modes.h"
 #include "engine/zero_thresholds.h"
 #include "settings/colours.h"
 #include "settings/presets.h"
@@ -28,7 +29,6 @@
 namespace glimmora {
 namespace {
 
-constexpr int kModeItemCount = 6;
 constexpr int kPinItemCount = 19;  // item 0 "none", items 1..18 the channel numbers
 
 // The directory of the program's own file, with its trailing separator.
@@ -104,10 +104,10 @@ void CreateWindowAndTray(AppContext& context) {
   context.infoWindows = std::make_unique<InfoWindows>(SinkOf(context));
 }
 
-// Step 10: the lists' fixed items (ModeCombo's six items get their texts from the language at
+// Step 10: the lists' fixed items (ModeCombo's items, one per light mode, get their texts from the language at
 // the end of start-up), with the colours loaded right after ModeCombo exists.
 void FillControls(AppContext& context) {
-  for (int i = 0; i < kModeItemCount; ++i) context.store.AddItem(ModeCombo, "");
+  for (int i = 0; i < kLightModeCount; ++i) context.store.AddItem(ModeCombo, "");
   LoadColours(context.state);
   for (int pin = 1; pin <= kChannelCount; ++pin) {
     context.store.AddItem(PinComboId(pin), "");
@@ -124,13 +124,13 @@ void ListAndLoadEffects(AppContext& context) {
   LoadEffect(context.state, context.store, context.store.ItemText(EffectCombo, context.store.State(EffectCombo)));
 }
 
-// Step 18: the band levels cleared, all channels off, and in modes 0, 2 and 3 the thresholds
-// zeroed; mode 1 loads its thresholds in the engine's first silent pass.
+// Step 18: the band levels cleared, all channels off, and the thresholds zeroed in the modes
+// that ask for it; Manual loads its thresholds in the engine's first silent pass.
 void ResetChannels(AppContext& context) {
   context.indicators->ClearBandLevels();
   context.channels->SetChannel(0, 0);
-  const int mode = context.state.LightMode.load();
-  if (mode == 0 || mode == 2 || mode == 3) ZeroThresholds(context.store);
+  const LightModeRow* mode = FindLightMode(context.state.LightMode.load());
+  if (mode != nullptr && mode->zeroedAtStart) ZeroThresholds(context.store);
   context.state.ThresholdsLoaded = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/effect_file_message.h"
+#include "engine/light_modes.h"
 #include "engine/zero_thresholds.h"
 #include "settings/thresholds.h"
 #include "ui/store/control_ids.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr int kLptDataPort = 888;
 constexpr int kLptControlPort = 890;
 constexpr int kDmxBandChannels = 9;
+constexpr int kNoMode = static_cast<int>(LightMode::None);
 constexpr char kLockKeys[3] = {'n', 'c', 's'};  // Num, Caps and Scroll Lock for low, mid, high
 
 }  // namespace
@@ -52,11 +54,11 @@ int Engine::Pass() {
   state_.AruValue.store(store_.State(AruBar), std::memory_order_relaxed);
   for (int i = 0; i < kSlots; ++i) bandSnapshot_[i] = state_.BandLevels[i].load(std::memory_order_relaxed);
   if (sounding_) {
-    if (mode > 0) soundHoldCounter_ = kSoundHold;
+    if (mode > kNoMode) soundHoldCounter_ = kSoundHold;
     modeStep_.Run(mode, inputLevel_, bandSnapshot_);
   }
   effects_.Select();
-  if ((!sounding_ || mode == 0) && soundHoldCounter_ == 0) effects_.Step();
+  if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0) effects_.Step();
 
   UpdateKeyFlags(keys_);
   if (store_.State(KeyboardToggle) == 1) {
@@ -67,8 +69,8 @@ int Engine::Pass() {
   hotkeys_.Step();
   // The band channels also follow silence down to 0 while it holds the channels off, so
   // that they do not keep the last levels of the music while every lamp is dark.
-  if (mode != 0 && (sounding_ || soundHoldCounter_ != 0)) SendDmxBandValues();
-  return !sounding_ || mode == 0 ? kQuietSleepMs : kSoundingSleepMs;
+  if (mode != kNoMode && (sounding_ || soundHoldCounter_ != 0)) SendDmxBandValues();
+  return !sounding_ || mode == kNoMode ? kQuietSleepMs : kSoundingSleepMs;
 }
 
 void Engine::Run() {
@@ -93,10 +95,20 @@ void Engine::ScaleSoundingPass(int mode) {
   const int levelValue = state_.LevelValue.load(std::memory_order_relaxed);
   std::atomic<float>& total = state_.BandLevels[kTotalSlot];
   gain_ = GainOf(total.load(std::memory_order_relaxed));
+  const LightModeRow* row = FindLightMode(mode);
+  const BandScaling scaling = row != nullptr ? row->scaling : BandScaling::GainOnly;
   for (int b = 0; b < kBandCount; ++b) {
     float level = state_.BandLevels[b].load(std::memory_order_relaxed) * static_cast<float>(gain_);
-    if (mode == 1) level = std::sqrt(level) * static_cast<float>(levelValue);
-    if (mode == 2) level = static_cast<float>(level * levelValue * 2.2);
+    switch (scaling) {
+      case BandScaling::GainOnly:
+        break;
+      case BandScaling::SquareRootTimesLevel:
+        level = std::sqrt(level) * static_cast<float>(levelValue);
+        break;
+      case BandScaling::TimesLevel:
+        level = static_cast<float>(level * levelValue * 2.2);
+        break;
+    }
     state_.BandLevels[b].store(level, std::memory_order_relaxed);
   }
   total.store(std::sqrt(total.load(std::memory_order_relaxed)), std::memory_order_relaxed);
@@ -113,8 +125,9 @@ void Engine::HandleSilentPass(int mode) {
     state_.BandLevels[b].store(0.0f, std::memory_order_relaxed);
     if (wasSounding_) indicators_.DrawBandBar(b);
   }
-  if (mode == 1 && state_.ThresholdsLoaded.load(std::memory_order_relaxed) == 0) LoadThresholds(state_, store_);
-  if (mode != 1 && wasSounding_) ZeroThresholds(store_);
+  if (UsesStoredThresholds(mode) && state_.ThresholdsLoaded.load(std::memory_order_relaxed) == 0)
+    LoadThresholds(state_, store_);
+  if (!UsesStoredThresholds(mode) && wasSounding_) ZeroThresholds(store_);
   wasSounding_ = false;
 }
 

@@ -1,13 +1,12 @@
 #include "engine/hotkeys.h"
 
+#include "engine/light_modes.h"
 #include "engine/process_state.h"
 #include "ui/store/control_ids.h"
 #include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {
-
-constexpr int kLastMode = 5;
 
 // The item after `index`; the last item, no selection or an index past the end give item 0.
 int NextItem(int index, int count) { return index >= 0 && index + 1 < count ? index + 1 : 0; }
@@ -40,7 +39,7 @@ void Hotkeys::NextPreset() {
 }
 
 void Hotkeys::NextMode() {
-  const int mode = NextItem(state_.LightMode, kLastMode + 1);
+  const int mode = NextItem(state_.LightMode, kLightModeCount);
   store_.SetState(ModeCombo, mode);
   ApplyModeSelection(state_, ops_, mode);
 }

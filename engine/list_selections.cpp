@@ -3,21 +3,16 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/light_modes.h"
 #include "engine/process_state.h"
 #include "ui/store/control_ids.h"
 #include "ui/store/control_store.h"
 
 namespace glimmora {
-namespace {
-
-constexpr int kManualThresholdMode = 1;
-
-}  // namespace
-
 void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode) {
   state.LightMode = static_cast<std::int8_t>(mode);
   ops.SetChannel(0, 0);
-  if (state.LightMode == kManualThresholdMode) {
+  if (UsesStoredThresholds(state.LightMode)) {
     if (state.ThresholdsLoaded == 0) ops.LoadThresholds();
   } else {
     ops.ZeroThresholds();
@@ -54,7 +49,7 @@ void ApplyPresetSelection(ProcessState& state, const ControlStore& store, Select
     state.PresetName = std::move(name);
   }
   ops.LoadPreset();
-  if (state.LightMode != kManualThresholdMode) {
+  if (!UsesStoredThresholds(state.LightMode)) {
     ops.ZeroThresholds();
   } else {
     ops.LoadThresholds();

@@ -1,6 +1,7 @@
 #include "engine/mode_step.h"
 
 #include "engine/band_analysis.h"
+#include "engine/light_modes.h"
 #include "ui/store/control_ids.h"
 
 namespace glimmora {
@@ -29,12 +30,28 @@ ModeStep::ModeStep(ProcessState& state, ControlStore& store, ChannelState& chann
       random_(randomSeed) {}
 
 void ModeStep::Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>& snapshot) {
-  if (mode == 1) Manual();
   UpdateAruCounter();
-  if (mode == 2) Auto();
-  if (mode == 3) Random(snapshot);
-  if (mode == 5) LevelGroup(inputLevel);
-  if (mode == 4) LevelBar(inputLevel);
+  const std::optional<LightMode> known = KnownLightMode(mode);
+  if (!known) return;
+  switch (*known) {
+    case LightMode::None:
+      break;
+    case LightMode::Manual:
+      Manual();
+      break;
+    case LightMode::Auto:
+      Auto();
+      break;
+    case LightMode::Random:
+      Random(snapshot);
+      break;
+    case LightMode::LevelBar:
+      LevelBar(inputLevel);
+      break;
+    case LightMode::LevelGroup:
+      LevelGroup(inputLevel);
+      break;
+  }
 }
 
 void ModeStep::Manual() {

@@ -1,7 +1,8 @@
-// The light-music modes: in every sounding pass the mode decides which of the 18 channels are
-// lit. 1 manual thresholds, 2 thresholds that follow the bands, 3 random levels, 4 a bar
-// graph of the capture level, 5 a group of three channels chosen by the capture level; 0 and
-// any other number decide nothing.
+// The light-music modes' step (engine/light_modes.h): in every sounding pass the mode decides
+// which of the 18 channels are lit. Manual: the stored thresholds; Auto: thresholds that
+// follow the bands; Random: random levels; LevelBar: a bar graph of the capture level;
+// LevelGroup: a group of three channels chosen by the capture level. None and a number
+// without a mode decide nothing.
 //
 // Thread: the engine thread. The main thread may write the threshold bars and clear the band
 // levels meanwhile; each pass reads what it finds.

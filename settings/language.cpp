@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/light_modes.h"
 #include "settings/codepage.h"
 #include "settings/preference_store.h"
 #include "ui/store/control_ids.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr TextPlace H = TextPlace::Held;
 constexpr TextPlace C = TextPlace::Control;
 
-constexpr LanguageKey kKeys[] = {
+constexpr LanguageKey kKeysBeforeModes[] = {
     {"ac", "Развернуть", H},
     {"ac1", "Свернуть", H},
     {"ac2", "Справка", H},
@@ -39,12 +40,10 @@ constexpr LanguageKey kKeys[] = {
     {"ac54", "Схема LPT-светомузыки", H},
     {"ac55", "Скорость БО из файла", C},
     {"ac14", "Режим", C},
-    {"ac15", "Нету", C},
-    {"ac16", "Ручной", C},
-    {"ac17", "Авто", C},
-    {"ac18", "Случайный", C},
-    {"ac19", "Уровень 1", C},
-    {"ac20", "Уровень 2", C},
+};
+
+// ModeCombo's items (engine/light_modes.h), then the keys after them.
+constexpr LanguageKey kKeysAfterModes[] = {
     {"ac21", "Бегущий огонь", C},
     {"ac34", "Яркость", C},
     {"ac35", "Шаг", C},
@@ -69,7 +68,16 @@ constexpr LanguageKey kKeys[] = {
     {"ac60", "Вход по умолчанию", H},
 };
 
-constexpr const char* kModeItemKeys[6] = {"ac15", "ac16", "ac17", "ac18", "ac19", "ac20"};
+constexpr auto JoinKeys() {
+  std::array<LanguageKey, std::size(kKeysBeforeModes) + kLightModeCount + std::size(kKeysAfterModes)> keys{};
+  std::size_t n = 0;
+  for (const LanguageKey& key : kKeysBeforeModes) keys[n++] = key;
+  for (const LightModeRow& mode : kLightModes) keys[n++] = {mode.textKey, mode.builtInText, C};
+  for (const LanguageKey& key : kKeysAfterModes) keys[n++] = key;
+  return keys;
+}
+
+constexpr auto kKeys = JoinKeys();
 
 // The lists whose selections ApplyLanguage notes and sets back, in that order.
 std::vector<int> SelectionLists() {
@@ -135,7 +143,7 @@ void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string&
     if (row.textKey != nullptr) store.SetText(row.id, ReadLanguageText(row.textKey));
     if (row.id == ModeCombo) {
       std::vector<std::string> items;
-      for (const char* key : kModeItemKeys) items.push_back(ReadLanguageText(key));
+      for (const LightModeRow& mode : kLightModes) items.push_back(ReadLanguageText(mode.textKey));
       store.ReplaceItemTexts(ModeCombo, items);
     }
   }

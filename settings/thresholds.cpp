@@ -1,5 +1,6 @@
 #include "settings/thresholds.h"
 
+#include "engine/light_modes.h"
 #include "engine/process_state.h"
 #include "settings/preference_store.h"
 #include "settings/setting_keys.h"
@@ -19,7 +20,7 @@ void LoadThresholds(ProcessState& state, ControlStore& store) {
 }
 
 void SaveThresholds(const ProcessState& state, const ControlStore& store) {
-  if (state.LightMode != 1) return;
+  if (!UsesStoredThresholds(state.LightMode)) return;
   OpenPreferences(kSettingsFile);
   for (int k = 1; k <= kChannelCount; ++k) WriteNumber(NumberedKey("fr", k), store.State(ThresholdBarId(k)));
   ClosePreferences();

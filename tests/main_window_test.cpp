@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/light_modes.h"
 #include "settings/codepage.h"
 #include "settings/language.h"
 #include "ui/store/control_ids.h"
@@ -42,7 +43,7 @@ struct WithApplication : ::testing::Test {
 
 struct MainWindowTest : WithApplication {
   MainWindowTest() {
-    for (const char* text : kModeItemTexts) store.AddItem(ModeCombo, Cp1251FromUtf8(text));
+    for (const LightModeRow& mode : kLightModes) store.AddItem(ModeCombo, Cp1251FromUtf8(mode.builtInText));
     QApplication::processEvents();
     events.clear();
   }

@@ -9,8 +9,6 @@ namespace glimmora {
 const char* const kBandLabels[18] = {"13",  "16",  "24",  "35",   "53",   "79",   "118",  "178",  "267",
                                      "400", "600", "900", "1350", "2024", "3036", "4554", "6830", "10250"};
 
-const char* const kModeItemTexts[6] = {"Нету", "Ручной", "Авто", "Случайный", "Уровень 1", "Уровень 2"};
-
 constexpr const char* kPinNames[18] = {"PD0", "PD1", "PD3", "PD5", "PD6", "PD7", "PB0", "PB1", "PB2",
                                        "PB3", "PB4", "PB5", "PC0", "PC1", "PC2", "PC3", "PC4", "PC5"};
 

@@ -48,9 +48,6 @@ const ControlRow* FindControl(int id);
 // Band labels (Hz) of the 18 threshold bars' tooltips.
 extern const char* const kBandLabels[18];
 
-// Built-in texts of the ModeCombo items (keys ac15..ac20), UTF-8.
-extern const char* const kModeItemTexts[6];
-
 // Pin names, per PinCombo 1..18.
 extern const char* const kPinNames[18];
 

@@ -1,0 +1,71 @@
+// The light-music modes, one row each: the language key and built-in text of the mode's item
+// in ModeCombo, how a sounding pass scales the band levels, and how the mode treats the
+// stored thresholds (fr1..fr18 of setting.dat). The mode number is the row's index; the
+// item count of ModeCombo, the hotkey's wrap and the texts all come from this table.
+//
+// LightMode in ProcessState stays a signed number, since a preset may name any: a number
+// without a row decides nothing, as None does.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+
+namespace glimmora {
+
+enum class LightMode : std::int8_t { None, Manual, Auto, Random, LevelBar, LevelGroup };
+
+// The band levels of a sounding pass, each already multiplied by the gain.
+enum class BandScaling {
+  GainOnly,
+  SquareRootTimesLevel,  // sqrt(level) x LevelBar
+  TimesLevel,            // level x LevelBar x 2.2
+};
+
+struct LightModeRow {
+  LightMode mode;
+  const char* textKey;
+  const char* builtInText;  // UTF-8
+  BandScaling scaling;
+  // The thresholds are the user's, loaded from and saved to setting.dat; every other mode
+  // zeroes them when chosen and when sound stops.
+  bool storedThresholds;
+  // The thresholds are zeroed at start-up when the program starts in this mode.
+  bool zeroedAtStart;
+};
+
+inline constexpr LightModeRow kLightModes[] = {
+    {LightMode::None, "ac15", "Нету", BandScaling::GainOnly, false, true},
+    {LightMode::Manual, "ac16", "Ручной", BandScaling::SquareRootTimesLevel, true, false},
+    {LightMode::Auto, "ac17", "Авто", BandScaling::TimesLevel, false, true},
+    {LightMode::Random, "ac18", "Случайный", BandScaling::GainOnly, false, true},
+    {LightMode::LevelBar, "ac19", "Уровень 1", BandScaling::GainOnly, false, false},
+    {LightMode::LevelGroup, "ac20", "Уровень 2", BandScaling::GainOnly, false, false},
+};
+
+inline constexpr int kLightModeCount = static_cast<int>(std::size(kLightModes));
+
+constexpr bool RowsInModeOrder() {
+  for (int i = 0; i < kLightModeCount; ++i) {
+    if (static_cast<int>(kLightModes[i].mode) != i) return false;
+  }
+  return true;
+}
+static_assert(RowsInModeOrder(), "a light mode's number is its row");
+
+// The row of a mode number, or none for a number without a row.
+constexpr const LightModeRow* FindLightMode(int number) {
+  return number >= 0 && number < kLightModeCount ? &kLightModes[number] : nullptr;
+}
+
+constexpr std::optional<LightMode> KnownLightMode(int number) {
+  const LightModeRow* row = FindLightMode(number);
+  return row != nullptr ? std::optional<LightMode>(row->mode) : std::nullopt;
+}
+
+constexpr bool UsesStoredThresholds(int number) {
+  const LightModeRow* row = FindLightMode(number);
+  return row != nullptr && row->storedThresholds;
+}
+
+}  // namespace glimmora
