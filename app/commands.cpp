@@ -3,12 +3,12 @@
 #include <mutex>
 
 #include "app/operations.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/control_table.h"
+#include "core/process_state.h"
 #include "engine/light_modes.h"
 #include "engine/list_selections.h"
-#include "engine/process_state.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
-#include "ui/store/control_table.h"
 
 namespace glimmora {
 

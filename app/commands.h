@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/event.h"
 #include "app/operations.h"
+#include "ui/event.h"
 
 namespace glimmora {
 

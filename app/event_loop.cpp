@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/operations.h"
-#include "engine/process_state.h"
+#include "core/process_state.h"
 
 namespace glimmora {
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/commands.h"
-#include "app/event.h"
+#include "ui/event.h"
 
 namespace glimmora {
 

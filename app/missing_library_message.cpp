@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
 
 namespace glimmora {
 

@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/apply_language_texts.h"
 #include "app/shutdown.h"
+#include "core/control_ids.h"
 #include "engine/effects.h"
 #include "engine/zero_thresholds.h"
 #include "settings/colours.h"
@@ -13,7 +14,6 @@
 #include "settings/thresholds.h"
 #include "ui/autostart.h"
 #include "ui/dialogs.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 

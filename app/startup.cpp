@@ -18,13 +18,13 @@
 #include "app/real_operations.h"
 #include "app/shutdown.h"
 #include "app/single_instance.h"
+#include "core/control_ids.h"
 #include "engine/effects.h"
 #include "engine/light_modes.h"
 #include "engine/zero_thresholds.h"
 #include "settings/colours.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

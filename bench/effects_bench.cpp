@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/control_ids.h"
 #include "engine/effects.h"
 #include "engine/engine_loop.h"
 #include "engine/platform/sleep_clock.h"
@@ -16,7 +17,6 @@
 #include "tests/doubles/scripted_hotkey_keys.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/control_ids.h"
 #include "engine/engine_loop.h"
 #include "engine/ring_capture.h"
 #include "engine/zero_thresholds.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/doubles/recording_outputs.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

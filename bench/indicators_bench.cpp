@@ -3,9 +3,9 @@
 // hand-overs into the control store), then the port bytes.
 #include <benchmark/benchmark.h>
 
+#include "core/control_ids.h"
+#include "core/indicators.h"
 #include "engine/channel_state.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/indicators.h"
 
 namespace glimmora {
 namespace {

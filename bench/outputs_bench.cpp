@@ -8,14 +8,14 @@
 #include <climits>
 #include <string>
 
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
 #include "devices/port_library.h"
 #include "devices/usb_link.h"
-#include "engine/process_state.h"
 #include "tests/doubles/fake_hid_transport.h"
 #include "tests/doubles/scripted_lock_keys.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

@@ -1,11 +1,11 @@
 #include "devices/device_outputs.h"
 
+#include "core/process_state.h"
 #include "devices/dmx_library.h"
 #include "devices/keyboard_leds.h"
 #include "devices/port_library.h"
 #include "devices/shutdown_outputs.h"
 #include "devices/usb_link.h"
-#include "engine/process_state.h"
 
 namespace glimmora {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/process_state.h"
+#include "core/process_state.h"
 
 namespace glimmora {
 

@@ -1,9 +1,9 @@
 #include "devices/usb_link.h"
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "devices/hid_access.h"
-#include "engine/process_state.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/process_state.h"
 #include "engine/capture.h"
-#include "engine/process_state.h"
 
 namespace glimmora {
 

@@ -1,6 +1,6 @@
 #include "engine/channel_state.h"
 
-#include "ui/store/control_ids.h"
+#include "core/control_ids.h"
 
 namespace glimmora {
 namespace {

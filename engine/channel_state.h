@@ -10,9 +10,9 @@
 
 #include <atomic>
 
-#include "engine/process_state.h"
-#include "ui/store/control_store.h"
-#include "ui/store/indicators.h"
+#include "core/control_store.h"
+#include "core/indicators.h"
+#include "core/process_state.h"
 
 namespace glimmora {
 

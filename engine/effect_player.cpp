@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/control_ids.h"
 #include "engine/effects.h"
 #include "settings/number_text.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

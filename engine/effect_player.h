@@ -10,12 +10,12 @@
 #include <memory>
 #include <random>
 
+#include "core/control_store.h"
+#include "core/effect_line_list.h"
+#include "core/process_state.h"
 #include "devices/engine_outputs.h"
 #include "engine/channel_state.h"
 #include "engine/clock.h"
-#include "engine/effect_line_list.h"
-#include "engine/process_state.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 

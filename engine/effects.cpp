@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "engine/effect_file_message.h"
-#include "engine/process_state.h"
 #include "settings/number_text.h"
 #include "settings/regular_file.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

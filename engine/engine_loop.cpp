@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "core/control_ids.h"
 #include "engine/effect_file_message.h"
 #include "engine/light_modes.h"
 #include "engine/zero_thresholds.h"
 #include "settings/thresholds.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/control_store.h"
+#include "core/indicators.h"
+#include "core/process_state.h"
 #include "devices/engine_outputs.h"
 #include "engine/band_analysis.h"
 #include "engine/capture.h"
@@ -21,9 +24,6 @@
 #include "engine/hotkey_keys.h"
 #include "engine/hotkeys.h"
 #include "engine/mode_step.h"
-#include "engine/process_state.h"
-#include "ui/store/control_store.h"
-#include "ui/store/indicators.h"
 
 namespace glimmora {
 

@@ -1,11 +1,11 @@
 #include "engine/engine_selection_operations.h"
 
+#include "core/indicators.h"
 #include "engine/channel_state.h"
 #include "engine/effects.h"
 #include "engine/zero_thresholds.h"
 #include "settings/presets.h"
 #include "settings/thresholds.h"
-#include "ui/store/indicators.h"
 
 namespace glimmora {
 

@@ -1,9 +1,9 @@
 #include "engine/hotkeys.h"
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "engine/light_modes.h"
-#include "engine/process_state.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

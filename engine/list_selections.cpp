@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "engine/light_modes.h"
-#include "engine/process_state.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode) {

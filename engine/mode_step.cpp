@@ -1,8 +1,8 @@
 #include "engine/mode_step.h"
 
+#include "core/control_ids.h"
 #include "engine/band_analysis.h"
 #include "engine/light_modes.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

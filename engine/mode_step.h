@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <random>
 
+#include "core/control_store.h"
+#include "core/indicators.h"
+#include "core/process_state.h"
 #include "devices/engine_outputs.h"
 #include "engine/channel_state.h"
-#include "engine/process_state.h"
-#include "ui/store/control_store.h"
-#include "ui/store/indicators.h"
 
 namespace glimmora {
 

@@ -1,7 +1,7 @@
 #include "engine/zero_thresholds.h"
 
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
 
 namespace glimmora {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/process_state.h"
+#include "core/process_state.h"
 #include "settings/preference_store.h"
 #include "settings/setting_keys.h"
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/codepage.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/control_table.h"
 #include "engine/light_modes.h"
-#include "settings/codepage.h"
 #include "settings/preference_store.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
-#include "ui/store/control_table.h"
 
 namespace glimmora {
 namespace {

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/process_state.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "settings/preference_store.h"
 #include "settings/setting_keys.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "engine/process_state.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "engine/sound_sources.h"
 #include "settings/preference_store.h"
 #include "settings/setting_keys.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

@@ -1,11 +1,11 @@
 #include "settings/thresholds.h"
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "engine/light_modes.h"
-#include "engine/process_state.h"
 #include "settings/preference_store.h"
 #include "settings/setting_keys.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/process_state.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/indicators.h"
+#include "core/control_ids.h"
+#include "core/indicators.h"
+#include "core/process_state.h"
 
 namespace glimmora {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/store/control_ids.h"
+#include "core/control_ids.h"
 
 namespace glimmora {
 namespace {

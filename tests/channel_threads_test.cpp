@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/control_ids.h"
+#include "core/indicators.h"
 #include "engine/channel_state.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/indicators.h"
 
 namespace glimmora {
 namespace {

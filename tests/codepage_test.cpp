@@ -1,6 +1,6 @@
 // File-system names: shown as UTF-8 when they are valid UTF-8, as Windows-1251 otherwise, and
 // cut after a number of characters without splitting one.
-#include "settings/codepage.h"
+#include "core/codepage.h"
 
 #include <gtest/gtest.h>
 

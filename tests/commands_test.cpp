@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/event_loop.h"
-#include "engine/process_state.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "settings/thresholds.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/doubles/recording_operations.h"
 #include "tests/support/temp_directory.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

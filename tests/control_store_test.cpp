@@ -1,10 +1,10 @@
-#include "ui/store/control_store.h"
+#include "core/control_store.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "ui/store/control_ids.h"
+#include "core/control_ids.h"
 
 namespace glimmora {
 namespace {

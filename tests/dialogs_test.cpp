@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
 #include "ui/qt_translation.h"
 
 namespace glimmora {

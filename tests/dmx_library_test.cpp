@@ -12,13 +12,13 @@
 #include <chrono>
 #include <thread>
 
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "devices/port_library.h"
 #include "devices/shutdown_outputs.h"
 #include "devices/usb_link.h"
-#include "engine/process_state.h"
 #include "tests/doubles/fake_hid_transport.h"
 #include "tests/support/ola_daemon.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

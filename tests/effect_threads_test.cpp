@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "core/control_ids.h"
 #include "engine/effects.h"
 #include "tests/doubles/counting_effect_message.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/temp_directory.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

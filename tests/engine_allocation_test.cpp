@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "core/control_ids.h"
 #include "tests/allocation_counter/allocation_counter.h"
 #include "tests/doubles/engine_rig.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

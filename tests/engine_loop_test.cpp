@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/control_ids.h"
 #include "engine/band_analysis.h"
 #include "engine/zero_thresholds.h"
 #include "settings/thresholds.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/temp_directory.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/control_ids.h"
 #include "engine/zero_thresholds.h"
 #include "tests/doubles/engine_rig.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

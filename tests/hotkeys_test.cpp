@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/control_ids.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/temp_directory.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

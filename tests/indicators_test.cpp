@@ -1,10 +1,10 @@
-#include "ui/store/indicators.h"
+#include "core/indicators.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "ui/store/control_ids.h"
+#include "core/control_ids.h"
 
 namespace glimmora {
 namespace {

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "app/operations.h"
-#include "ui/store/control_ids.h"
+#include "core/control_ids.h"
 
 namespace glimmora {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/process_state.h"
 #include "devices/platform/x11_keyboard.h"
-#include "engine/process_state.h"
 #include "tests/doubles/scripted_lock_keys.h"
 #include "tests/support/xvfb_session.h"
 

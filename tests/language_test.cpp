@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
 #include "settings/preference_store.h"
 #include "tests/support/temp_directory.h"
 #include "ui/rtf_reader.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

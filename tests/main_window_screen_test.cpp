@@ -11,15 +11,15 @@
 #include <sstream>
 #include <string>
 
-#include "engine/process_state.h"
-#include "settings/codepage.h"
+#include "core/codepage.h"
+#include "core/control_ids.h"
+#include "core/indicators.h"
+#include "core/process_state.h"
 #include "settings/language.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 #include "ui/main_window.h"
 #include "ui/screen_placement.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/indicators.h"
 
 namespace glimmora {
 namespace {

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/codepage.h"
+#include "core/control_ids.h"
 #include "engine/light_modes.h"
-#include "settings/codepage.h"
 #include "settings/language.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

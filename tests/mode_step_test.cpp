@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/control_ids.h"
 #include "tests/doubles/recording_outputs.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {

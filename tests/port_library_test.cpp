@@ -9,19 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
 #include "devices/shutdown_outputs.h"
 #include "devices/usb_link.h"
 #include "engine/engine_loop.h"
-#include "engine/process_state.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/fake_hid_transport.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
 #include "tests/doubles/scripted_lock_keys.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

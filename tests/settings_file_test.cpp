@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "engine/process_state.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "engine/sound_sources.h"
 #include "settings/colours.h"
 #include "settings/thresholds.h"
 #include "tests/support/temp_directory.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

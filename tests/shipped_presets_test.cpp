@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/process_state.h"
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "settings/presets.h"
 #include "tests/support/temp_directory.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

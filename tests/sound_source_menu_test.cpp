@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
 #include "tests/doubles/fake_sound_sources.h"
 
 namespace glimmora {

@@ -9,14 +9,14 @@
 #include <atomic>
 #include <thread>
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "devices/dmx_library.h"
 #include "devices/hid_access.h"
 #include "devices/port_library.h"
 #include "devices/shutdown_outputs.h"
-#include "engine/process_state.h"
 #include "tests/doubles/fake_hid_transport.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace glimmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
 
 namespace glimmora {
 namespace {

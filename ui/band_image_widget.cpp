@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "ui/store/control_ids.h"
-#include "ui/store/indicators.h"
+#include "core/control_ids.h"
+#include "core/indicators.h"
 
 namespace glimmora {
 

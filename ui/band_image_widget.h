@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "ui/store/control_store.h"
+#include "core/control_store.h"
 
 namespace glimmora {
 

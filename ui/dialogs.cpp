@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
 
 namespace glimmora {
 

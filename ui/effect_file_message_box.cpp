@@ -6,7 +6,7 @@
 #include <QThread>
 #include <memory>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
 #include "settings/language.h"
 
 namespace glimmora {

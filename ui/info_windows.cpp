@@ -13,9 +13,9 @@
 
 #include "app/commands.h"
 #include "app/operations.h"
-#include "settings/codepage.h"
+#include "core/codepage.h"
+#include "core/control_ids.h"
 #include "ui/rtf_reader.h"
-#include "ui/store/control_ids.h"
 #include "ui/tray_icon.h"
 
 namespace glimmora {

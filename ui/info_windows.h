@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/event.h"
+#include "ui/event.h"
 
 class QWidget;
 

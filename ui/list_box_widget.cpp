@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/event.h"
+#include "ui/event.h"
 
 namespace glimmora {
 

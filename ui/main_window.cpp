@@ -17,11 +17,11 @@
 #include <QToolButton>
 #include <utility>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
+#include "core/control_ids.h"
 #include "ui/band_image_widget.h"
 #include "ui/list_box_widget.h"
 #include "ui/screen_placement.h"
-#include "ui/store/control_ids.h"
 #include "ui/tray_icon.h"
 
 namespace glimmora {

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/event.h"
-#include "ui/store/control_store.h"
+#include "core/control_store.h"
+#include "ui/event.h"
 
 namespace glimmora {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "settings/codepage.h"
+#include "core/codepage.h"
 #include "settings/regular_file.h"
 
 namespace glimmora {

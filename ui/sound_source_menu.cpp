@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <vector>
 
+#include "core/codepage.h"
 #include "engine/sound_sources.h"
-#include "settings/codepage.h"
 
 namespace glimmora {
 

@@ -10,7 +10,7 @@
 #include <QSystemTrayIcon>
 
 #include "app/commands.h"
-#include "settings/codepage.h"
+#include "core/codepage.h"
 
 namespace glimmora {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/event.h"
+#include "ui/event.h"
 #include "ui/sound_source_menu.h"
 
 class QAction;

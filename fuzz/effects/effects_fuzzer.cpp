@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 #include "engine/effects.h"
-#include "engine/process_state.h"
 #include "fuzz/scratch_file.h"
 #include "settings/number_text.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
 #include "fuzz/scratch_file.h"
 #include "settings/language.h"
-#include "ui/store/control_ids.h"
-#include "ui/store/control_store.h"
 
 namespace {
 

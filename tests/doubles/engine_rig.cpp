@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/control_ids.h"
 #include "engine/band_analysis.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 

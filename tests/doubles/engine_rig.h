@@ -5,15 +5,15 @@
 
 #include <cstdint>
 
+#include "core/control_store.h"
+#include "core/indicators.h"
+#include "core/process_state.h"
 #include "engine/channel_state.h"
 #include "engine/clock.h"
 #include "engine/engine_loop.h"
-#include "engine/process_state.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/recording_outputs.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
-#include "ui/store/control_store.h"
-#include "ui/store/indicators.h"
 
 namespace glimmora {
 

@@ -1,4 +1,4 @@
-#include "settings/codepage.h"
+#include "core/codepage.h"
 
 #include <iconv.h>
 

@@ -1,8 +1,8 @@
-#include "ui/store/control_table.h"
+#include "core/control_table.h"
 
 #include <array>
 
-#include "ui/store/control_ids.h"
+#include "core/control_ids.h"
 
 namespace glimmora {
 

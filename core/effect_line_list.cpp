@@ -1,4 +1,4 @@
-#include "engine/effect_line_list.h"
+#include "core/effect_line_list.h"
 
 #include <utility>
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/effect_line_list.h"
+#include "core/effect_line_list.h"
 
 namespace glimmora {
 

@@ -1,9 +1,9 @@
-#include "ui/store/indicators.h"
+#include "core/indicators.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/store/control_ids.h"
+#include "core/control_ids.h"
 
 namespace glimmora {
 namespace {

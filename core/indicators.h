@@ -16,8 +16,8 @@
 #include <mutex>
 #include <span>
 
-#include "engine/process_state.h"
-#include "ui/store/control_store.h"
+#include "core/control_store.h"
+#include "core/process_state.h"
 
 namespace glimmora {
 

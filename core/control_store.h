@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/store/control_table.h"
+#include "core/control_table.h"
 
 namespace glimmora {
 

@@ -1,9 +1,9 @@
-#include "ui/store/control_store.h"
+#include "core/control_store.h"
 
 #include <algorithm>
 
-#include "settings/codepage.h"
-#include "ui/store/control_ids.h"
+#include "core/codepage.h"
+#include "core/control_ids.h"
 
 namespace glimmora {
 
