@@ -26,14 +26,14 @@ void ReadAllKeys(benchmark::State& state) {
   TempWorkingDirectory dir;
   WriteFileBytes(std::string(kSettingsFile), SettingsFile());
   for (auto _ : state) {
-    OpenPreferences(kSettingsFile);
-    std::int64_t sum = ReadNumber("X_form") + ReadNumber("Y_form") + ReadNumber("PID") + ReadNumber("VID");
-    sum += static_cast<std::int64_t>(ReadText("Preset", "").size() + ReadText("Language", "").size());
-    for (int k = 1; k <= 18; ++k) sum += ReadNumber(NumberedKey("fr", k));
-    sum += ReadNumber("KEY_LED") + ReadNumber("LPT_LED");
-    for (int k = 1; k <= 18; ++k) sum += ReadNumber(NumberedKey("OUT", k));
-    sum += ReadNumber("Invert");
-    ClosePreferences();
+    const PreferenceFile file(kSettingsFile);
+    std::int64_t sum =
+        ReadNumber(file, "X_form") + ReadNumber(file, "Y_form") + ReadNumber(file, "PID") + ReadNumber(file, "VID");
+    sum += static_cast<std::int64_t>(file.ReadText("Preset", "").size() + file.ReadText("Language", "").size());
+    for (int k = 1; k <= 18; ++k) sum += ReadNumber(file, NumberedKey("fr", k));
+    sum += ReadNumber(file, "KEY_LED") + ReadNumber(file, "LPT_LED");
+    for (int k = 1; k <= 18; ++k) sum += ReadNumber(file, NumberedKey("OUT", k));
+    sum += ReadNumber(file, "Invert");
     benchmark::DoNotOptimize(sum);
   }
 }
@@ -44,9 +44,8 @@ void WriteBack(benchmark::State& state) {
   WriteFileBytes(std::string(kSettingsFile), SettingsFile());
   int value = 0;
   for (auto _ : state) {
-    OpenPreferences(kSettingsFile);
-    WriteNumber("Invert", ++value & 1);
-    ClosePreferences();
+    PreferenceFile file(kSettingsFile);
+    WriteNumber(file, "Invert", ++value & 1);
   }
 }
 BENCHMARK(WriteBack)->Repetitions(10)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);

@@ -87,8 +87,10 @@ std::vector<int> SelectionLists() {
   return lists;
 }
 
-// The key's text in the open language file's group, or its built-in text.
-std::string ReadLanguageText(std::string_view key) { return ReadText(key, BuiltInText(key)); }
+// The key's text in the language file's group, or its built-in text.
+std::string ReadLanguageText(const PreferenceFile& file, std::string_view key) {
+  return file.ReadText(key, BuiltInText(key));
+}
 
 }  // namespace
 
@@ -128,27 +130,27 @@ void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string&
   std::vector<int> selections;
   for (int list : lists) selections.push_back(store.State(list));
 
-  OpenPreferences(fileName);
-  SelectGroup("MainWin");
+  PreferenceFile file(fileName);
+  file.SelectGroup("MainWin");
 
   for (const LanguageKey& entry : kKeys) {
-    if (entry.place == TextPlace::Held) texts.SetText(entry.key, ReadLanguageText(entry.key));
+    if (entry.place == TextPlace::Held) texts.SetText(entry.key, ReadLanguageText(file, entry.key));
   }
 
   // Tooltips and button texts of the controls that carry a language key, and the items of
   // ModeCombo. ReplaceItemTexts keeps each list's selection while its items change, so the
   // engine never sees a pin list without its selection.
   for (const ControlRow& row : MainWindowControls()) {
-    if (row.tooltipKey != nullptr) store.SetTooltip(row.id, ReadLanguageText(row.tooltipKey));
-    if (row.textKey != nullptr) store.SetText(row.id, ReadLanguageText(row.textKey));
+    if (row.tooltipKey != nullptr) store.SetTooltip(row.id, ReadLanguageText(file, row.tooltipKey));
+    if (row.textKey != nullptr) store.SetText(row.id, ReadLanguageText(file, row.textKey));
     if (row.id == ModeCombo) {
       std::vector<std::string> items;
-      for (const LightModeRow& mode : kLightModes) items.push_back(ReadLanguageText(mode.textKey));
+      for (const LightModeRow& mode : kLightModes) items.push_back(ReadLanguageText(file, mode.textKey));
       store.ReplaceItemTexts(ModeCombo, items);
     }
   }
   for (int pin = 1; pin <= kChannelCount; ++pin) {
-    const std::string none[1] = {ReadLanguageText("ac15")};
+    const std::string none[1] = {ReadLanguageText(file, "ac15")};
     store.ReplaceItemTexts(PinComboId(pin), none);
   }
   const std::string hertz = texts.Text("ac8");
@@ -156,7 +158,7 @@ void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string&
     store.SetTooltip(ThresholdBarId(k), std::string(kBandLabels[k - 1]) + " " + hertz);
   }
 
-  ClosePreferences();
+  file.Close();
 
   // Only a selection that got lost is set back: the engine thread's next-preset hotkey may
   // have chosen another preset (and mode) meanwhile, and that choice stands.

@@ -1,7 +1,7 @@
 // One preference file held in memory: the ordered list of its entries (group headers,
 // comments, key entries), how it was encoded, and the selected group. Parsing and writing
 // follow the file format byte for byte; the file system is not touched here (see
-// preference_store.h). Not thread-safe: each thread works on its own document.
+// preference_store.h). Not thread-safe: each PreferenceFile holds its own document.
 #pragma once
 
 #include <optional>

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "settings/number_text.h"
-#include "settings/preference_document.h"
 
 namespace glimmora {
 
@@ -84,133 +83,85 @@ OpenedFile OpenShared(const std::string& name) {
   return {fd, true};
 }
 
-class OpenFile {
- public:
-  ~OpenFile() { Close(); }
-
-  bool Open(std::string_view fileName) {
-    Close();
-    active_ = true;
-    name_ = fileName;
-    OpenedFile file = OpenShared(name_);
-    std::string bytes;
-    if (file.fd >= 0 && !ReadAll(file.fd, bytes)) {
-      ::close(file.fd);
-      file.fd = -1;
-    }
-    if (file.fd < 0) return false;
-    existed_ = true;
-    readOnly_ = file.readOnly;
-    if (readOnly_) {
-      ::close(file.fd);
-    } else {
-      lockedFd_ = file.fd;
-    }
-    document_ = PreferenceDocument::Parse(bytes);
-    return true;
-  }
-
-  bool SelectGroup(std::string_view group) { return active_ && document_.SelectGroup(group); }
-
-  std::optional<std::string> Find(std::string_view key) const {
-    if (!active_) return std::nullopt;
-    return document_.Find(key);
-  }
-
-  void Write(std::string_view key, std::string_view value) {
-    if (!active_) return;
-    document_.Write(key, value);
-    modified_ = true;
-  }
-
-  void Close() {
-    if (!active_) return;
-    if (modified_ && !readOnly_) WriteBack();
-    if (lockedFd_ >= 0) ::close(lockedFd_);
-    *this = OpenFile();
-  }
-
-  void SetOps(PreferenceFileOps* ops) { ops_ = ops ? ops : &realOps; }
-
- private:
-  OpenFile& operator=(OpenFile&& other) noexcept {
-    active_ = other.active_;
-    name_ = std::move(other.name_);
-    document_ = std::move(other.document_);
-    existed_ = other.existed_;
-    readOnly_ = other.readOnly_;
-    modified_ = other.modified_;
-    lockedFd_ = other.lockedFd_;
-    other.lockedFd_ = -1;
-    other.active_ = false;
-    return *this;
-  }
-
-  void WriteBack() {
-    static std::atomic<unsigned> counter{0};
-    const std::string target = FollowLinks(name_);
-    const std::size_t slash = target.rfind('/');
-    const std::string temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." +
-                                  target.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp" +
-                                  std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    bool ok = true;
-    struct stat old {};
-    if (existed_ && (lockedFd_ >= 0 ? ::fstat(lockedFd_, &old) : ::stat(target.c_str(), &old)) == 0) {
-      ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-      // Keeping the owner only works for a privileged writer; otherwise the file becomes ours.
-      if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) (void)!::fchown(fd, old.st_uid, old.st_gid);
-    }
-    const std::string content = document_.Serialize();
-    std::size_t done = 0;
-    while (ok && done < content.size()) {
-      const ssize_t n = ops_->Write(fd, content.data() + done, content.size() - done);
-      if (n <= 0) ok = false;
-      if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ops_->Sync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ops_->Rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-  }
-
-  bool active_ = false;
-  std::string name_;
-  PreferenceDocument document_;
-  bool existed_ = false;
-  bool readOnly_ = false;
-  bool modified_ = false;
-  int lockedFd_ = -1;
-  PreferenceFileOps* ops_ = &realOps;
-};
-
-// One open file per thread; a thread that ends (the main thread at exit included) writes
-// its open file back like ClosePreferences.
-thread_local OpenFile current;
-
 }  // namespace
 
-bool OpenPreferences(std::string_view fileName) { return current.Open(fileName); }
+PreferenceFile::PreferenceFile(std::string_view fileName, PreferenceFileOps* ops)
+    : name_(fileName), ops_(ops ? ops : &realOps) {
+  OpenedFile file = OpenShared(name_);
+  std::string bytes;
+  if (file.fd >= 0 && !ReadAll(file.fd, bytes)) {
+    ::close(file.fd);
+    file.fd = -1;
+  }
+  if (file.fd < 0) return;
+  existed_ = true;
+  readOnly_ = file.readOnly;
+  if (readOnly_) {
+    ::close(file.fd);
+  } else {
+    lockedFd_ = file.fd;
+  }
+  document_ = PreferenceDocument::Parse(bytes);
+}
 
-bool SelectGroup(std::string_view group) { return current.SelectGroup(group); }
+PreferenceFile::~PreferenceFile() { Close(); }
 
-std::string ReadText(std::string_view key, std::string_view defaultText) {
-  const std::optional<std::string> value = current.Find(key);
+bool PreferenceFile::SelectGroup(std::string_view group) { return open_ && document_.SelectGroup(group); }
+
+std::string PreferenceFile::ReadText(std::string_view key, std::string_view defaultText) const {
+  const std::optional<std::string> value = open_ ? document_.Find(key) : std::nullopt;
   return value ? std::string(TrimBlanks(*value)) : std::string(defaultText);
 }
 
-std::int32_t ReadInteger(std::string_view key, std::int32_t defaultValue) {
-  const std::optional<std::string> value = current.Find(key);
+std::int32_t PreferenceFile::ReadInteger(std::string_view key, std::int32_t defaultValue) const {
+  const std::optional<std::string> value = open_ ? document_.Find(key) : std::nullopt;
   return value ? DecimalPrefix(*value) : defaultValue;
 }
 
-void WriteText(std::string_view key, std::string_view text) { current.Write(key, text); }
+void PreferenceFile::WriteText(std::string_view key, std::string_view text) {
+  if (!open_) return;
+  document_.Write(key, text);
+  modified_ = true;
+}
 
-void WriteInteger(std::string_view key, std::int32_t value) { current.Write(key, NumberToText(value)); }
+void PreferenceFile::WriteInteger(std::string_view key, std::int32_t value) { WriteText(key, NumberToText(value)); }
 
-void ClosePreferences() { current.Close(); }
+void PreferenceFile::Close() {
+  if (!open_) return;
+  if (modified_ && !readOnly_) WriteBack();
+  if (lockedFd_ >= 0) ::close(lockedFd_);
+  lockedFd_ = -1;
+  open_ = false;
+  document_ = PreferenceDocument();
+}
 
-void UsePreferenceFileOps(PreferenceFileOps* ops) { current.SetOps(ops); }
+void PreferenceFile::WriteBack() {
+  static std::atomic<unsigned> counter{0};
+  const std::string target = FollowLinks(name_);
+  const std::size_t slash = target.rfind('/');
+  const std::string temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." +
+                                target.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp" +
+                                std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  bool ok = true;
+  struct stat old {};
+  if (existed_ && (lockedFd_ >= 0 ? ::fstat(lockedFd_, &old) : ::stat(target.c_str(), &old)) == 0) {
+    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    // Keeping the owner only works for a privileged writer; otherwise the file becomes ours.
+    if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) (void)!::fchown(fd, old.st_uid, old.st_gid);
+  }
+  const std::string content = document_.Serialize();
+  std::size_t done = 0;
+  while (ok && done < content.size()) {
+    const ssize_t n = ops_->Write(fd, content.data() + done, content.size() - done);
+    if (n <= 0) ok = false;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ops_->Sync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ops_->Rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+}
 
 }  // namespace glimmora

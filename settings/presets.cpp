@@ -79,24 +79,21 @@ void FillLanguageCombo(ProcessState& state, ControlStore& store) {
 }
 
 void LoadPreset(ProcessState& state, ControlStore& store) {
-  if (!OpenPreferences(store.Text(PresetCombo) + std::string(kPresetExtension))) {
-    ClosePreferences();
-    return;
-  }
-  store.SetState(LevelBar, ReadNumber("Level"));
-  store.SetState(AruBar, ReadNumber("ARU"));
-  store.SetState(BrightBar, ReadNumber("Bright"));
-  store.SetState(StepBar, ReadNumber("Step"));
-  state.LightMode = static_cast<std::int8_t>(ReadNumber("EFFECT CMU"));
-  state.EffectIndex = static_cast<std::int8_t>(ReadNumber("EFFECT SDU"));
-  std::string effectFile = ReadText("EFFECT FILE", "effect.sdu");
-  store.SetState(EffectSpeedBar, ReadInteger("EFFECT DELAY", kDefaultEffectDelay));
+  PreferenceFile file(store.Text(PresetCombo) + std::string(kPresetExtension));
+  if (!file.Opened()) return;
+  store.SetState(LevelBar, ReadNumber(file, "Level"));
+  store.SetState(AruBar, ReadNumber(file, "ARU"));
+  store.SetState(BrightBar, ReadNumber(file, "Bright"));
+  store.SetState(StepBar, ReadNumber(file, "Step"));
+  state.LightMode = static_cast<std::int8_t>(ReadNumber(file, "EFFECT CMU"));
+  state.EffectIndex = static_cast<std::int8_t>(ReadNumber(file, "EFFECT SDU"));
+  std::string effectFile = file.ReadText("EFFECT FILE", "effect.sdu");
+  store.SetState(EffectSpeedBar, file.ReadInteger("EFFECT DELAY", kDefaultEffectDelay));
   {
     std::lock_guard lock(state.namesMutex);
     state.EffectFileName = std::move(effectFile);
   }
   store.SetState(ModeCombo, state.LightMode);
-  ClosePreferences();
 }
 
 void SavePreset(const ProcessState& state, const ControlStore& store) {
@@ -106,16 +103,15 @@ void SavePreset(const ProcessState& state, const ControlStore& store) {
     name = state.PresetName;
     effectFile = state.EffectFileName;
   }
-  OpenPreferences(name + std::string(kPresetExtension));
-  WriteNumber("Bright", store.State(BrightBar));
-  WriteNumber("Step", store.State(StepBar));
-  WriteNumber("Level", state.LevelValue);
-  WriteNumber("ARU", state.AruValue);
-  WriteNumber("EFFECT CMU", state.LightMode);
-  WriteNumber("EFFECT SDU", state.EffectIndex);
-  WriteText("EFFECT FILE", effectFile);
-  WriteInteger("EFFECT DELAY", store.State(EffectSpeedBar));
-  ClosePreferences();
+  PreferenceFile file(name + std::string(kPresetExtension));
+  WriteNumber(file, "Bright", store.State(BrightBar));
+  WriteNumber(file, "Step", store.State(StepBar));
+  WriteNumber(file, "Level", state.LevelValue);
+  WriteNumber(file, "ARU", state.AruValue);
+  WriteNumber(file, "EFFECT CMU", state.LightMode);
+  WriteNumber(file, "EFFECT SDU", state.EffectIndex);
+  file.WriteText("EFFECT FILE", effectFile);
+  file.WriteInteger("EFFECT DELAY", store.State(EffectSpeedBar));
 }
 
 }  // namespace glimmora

@@ -5,9 +5,13 @@
 
 namespace glimmora {
 
-std::int32_t ReadNumber(std::string_view key) { return LowWord(TextToNumber(ReadText(key, kNoText))); }
+std::int32_t ReadNumber(const PreferenceFile& file, std::string_view key) {
+  return LowWord(TextToNumber(file.ReadText(key, kNoText)));
+}
 
-void WriteNumber(std::string_view key, std::int64_t value) { WriteText(key, NumberToText(value)); }
+void WriteNumber(PreferenceFile& file, std::string_view key, std::int64_t value) {
+  file.WriteText(key, NumberToText(value));
+}
 
 std::string NumberedKey(std::string_view prefix, int number) { return std::string(prefix) + NumberToText(number); }
 

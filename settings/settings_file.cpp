@@ -19,79 +19,69 @@ constexpr std::string_view kSoundSourceKey = "SoundSource";
 }  // namespace
 
 void ReadStartupSettings(ProcessState& state) {
-  if (!OpenPreferences(kSettingsFile)) {
-    ClosePreferences();
-    return;
-  }
-  state.XForm = ReadNumber("X_form");
-  state.YForm = ReadNumber("Y_form");
-  state.UsbProductId = ReadNumber("PID");
-  state.UsbVendorId = ReadNumber("VID");
-  std::string preset = ReadText("Preset", "");
-  std::string language = ReadText("Language", "");
-  ClosePreferences();
+  PreferenceFile file(kSettingsFile);
+  if (!file.Opened()) return;
+  state.XForm = ReadNumber(file, "X_form");
+  state.YForm = ReadNumber(file, "Y_form");
+  state.UsbProductId = ReadNumber(file, "PID");
+  state.UsbVendorId = ReadNumber(file, "VID");
+  std::string preset = file.ReadText("Preset", "");
+  std::string language = file.ReadText("Language", "");
+  file.Close();
   std::lock_guard lock(state.namesMutex);
   state.PresetName = std::move(preset);
   state.LanguageName = std::move(language);
 }
 
 void ReadSwitchesAndPins(ControlStore& store) {
-  if (!OpenPreferences(kSettingsFile)) {
-    ClosePreferences();
-    return;
-  }
-  for (int k = 1; k <= kChannelCount; ++k) store.SetState(ThresholdBarId(k), ReadNumber(NumberedKey("fr", k)));
-  store.SetState(KeyboardToggle, ReadNumber("KEY_LED"));
-  store.SetState(LptToggle, ReadNumber("LPT_LED"));
+  PreferenceFile file(kSettingsFile);
+  if (!file.Opened()) return;
+  for (int k = 1; k <= kChannelCount; ++k) store.SetState(ThresholdBarId(k), ReadNumber(file, NumberedKey("fr", k)));
+  store.SetState(KeyboardToggle, ReadNumber(file, "KEY_LED"));
+  store.SetState(LptToggle, ReadNumber(file, "LPT_LED"));
   for (int pin = 1; pin <= kChannelCount; ++pin) {
-    const int channel = ReadNumber(NumberedKey("OUT", pin));
+    const int channel = ReadNumber(file, NumberedKey("OUT", pin));
     store.SetState(PinComboId(pin), channel >= 0 && channel <= kChannelsPerPin ? channel : -1);
   }
-  store.SetState(InvertToggle, ReadNumber("Invert"));
-  ClosePreferences();
+  store.SetState(InvertToggle, ReadNumber(file, "Invert"));
 }
 
-void WritePinMapping(const ControlStore& store) {
+void WritePinMapping(PreferenceFile& file, const ControlStore& store) {
   for (int pin = 1; pin <= kChannelCount; ++pin) {
     const int channel = store.State(PinComboId(pin));
-    WriteNumber(NumberedKey("OUT", pin), channel < 0 ? 0 : channel);
+    WriteNumber(file, NumberedKey("OUT", pin), channel < 0 ? 0 : channel);
   }
 }
 
 void SaveSettings(ProcessState&, const ControlStore& store, const WindowPosition* position) {
-  OpenPreferences(kSettingsFile);
-  WritePinMapping(store);
-  WriteNumber("KEY_LED", store.State(KeyboardToggle));
-  WriteNumber("LPT_LED", store.State(LptToggle));
+  PreferenceFile file(kSettingsFile);
+  WritePinMapping(file, store);
+  WriteNumber(file, "KEY_LED", store.State(KeyboardToggle));
+  WriteNumber(file, "LPT_LED", store.State(LptToggle));
   if (position) {
-    WriteNumber("X_form", position->x);
-    WriteNumber("Y_form", position->y);
+    WriteNumber(file, "X_form", position->x);
+    WriteNumber(file, "Y_form", position->y);
   }
-  WriteText("Preset", store.Text(PresetCombo));
-  WriteText("Language", store.Text(LanguageCombo));
-  WriteNumber("Invert", store.State(InvertToggle));
-  ClosePreferences();
+  file.WriteText("Preset", store.Text(PresetCombo));
+  file.WriteText("Language", store.Text(LanguageCombo));
+  WriteNumber(file, "Invert", store.State(InvertToggle));
 }
 
 void SaveWindowPosition(int x, int y) {
   if (x == kMinimisedLeft) return;
-  OpenPreferences(kSettingsFile);
-  WriteNumber("X_form", x);
-  WriteNumber("Y_form", y);
-  ClosePreferences();
+  PreferenceFile file(kSettingsFile);
+  WriteNumber(file, "X_form", x);
+  WriteNumber(file, "Y_form", y);
 }
 
 std::string ReadSoundSource() {
-  OpenPreferences(kSettingsFile);
-  std::string source = ReadText(kSoundSourceKey, "");
-  ClosePreferences();
+  const std::string source = PreferenceFile(kSettingsFile).ReadText(kSoundSourceKey, "");
   return source.empty() ? std::string(kPlayedSound) : source;
 }
 
 void SaveSoundSource(std::string_view source) {
-  OpenPreferences(kSettingsFile);
-  WriteText(kSoundSourceKey, source);
-  ClosePreferences();
+  PreferenceFile file(kSettingsFile);
+  file.WriteText(kSoundSourceKey, source);
 }
 
 }  // namespace glimmora

@@ -12,6 +12,7 @@ namespace glimmora {
 
 struct ProcessState;
 class ControlStore;
+class PreferenceFile;
 
 struct WindowPosition {
   int x;
@@ -25,10 +26,10 @@ void ReadStartupSettings(ProcessState& state);
 // their controls. A pin value outside 0..18 leaves its PinCombo without a selection.
 void ReadSwitchesAndPins(ControlStore& store);
 
-// OUT1..OUT18 from the pin lists into the file that is open (neither opens nor closes). A pin
+// OUT1..OUT18 from the pin lists into the file (neither opens nor closes it). A pin
 // list without a selection is written as 0: the pin drives no channel, which is what the
 // pin does while nothing is selected.
-void WritePinMapping(const ControlStore& store);
+void WritePinMapping(PreferenceFile& file, const ControlStore& store);
 // Exit: position null, X_form/Y_form not written. Close request and language change: the
 // window's outer left/top edges as given. PID and VID are never written.
 void SaveSettings(ProcessState& state, const ControlStore& store, const WindowPosition* position);

@@ -10,20 +10,17 @@
 namespace glimmora {
 
 void LoadThresholds(ProcessState& state, ControlStore& store) {
-  if (!OpenPreferences(kSettingsFile)) {
-    ClosePreferences();
-    return;
-  }
-  for (int k = 1; k <= kChannelCount; ++k) store.SetState(ThresholdBarId(k), ReadNumber(NumberedKey("fr", k)));
-  ClosePreferences();
+  PreferenceFile file(kSettingsFile);
+  if (!file.Opened()) return;
+  for (int k = 1; k <= kChannelCount; ++k) store.SetState(ThresholdBarId(k), ReadNumber(file, NumberedKey("fr", k)));
+  file.Close();
   state.ThresholdsLoaded = 1;
 }
 
 void SaveThresholds(const ProcessState& state, const ControlStore& store) {
   if (!UsesStoredThresholds(state.LightMode)) return;
-  OpenPreferences(kSettingsFile);
-  for (int k = 1; k <= kChannelCount; ++k) WriteNumber(NumberedKey("fr", k), store.State(ThresholdBarId(k)));
-  ClosePreferences();
+  PreferenceFile file(kSettingsFile);
+  for (int k = 1; k <= kChannelCount; ++k) WriteNumber(file, NumberedKey("fr", k), store.State(ThresholdBarId(k)));
 }
 
 }  // namespace glimmora

@@ -203,14 +203,14 @@ TEST(ShippedLanguages, EveryKeyHasATextAndTheHelpTextsAreReadable) {
   constexpr const char* kMissing = "\x01";
   for (const auto& language : languages) {
     SCOPED_TRACE(language.name);
-    ASSERT_TRUE(OpenPreferences(data + language.name + ".lng"));
-    ASSERT_TRUE(SelectGroup("MainWin"));
+    PreferenceFile file(data + language.name + ".lng");
+    ASSERT_TRUE(file.Opened());
+    ASSERT_TRUE(file.SelectGroup("MainWin"));
     for (const LanguageKey& key : LanguageKeys()) {
-      const std::string text = ReadText(key.key, kMissing);
+      const std::string text = file.ReadText(key.key, kMissing);
       EXPECT_NE(text, kMissing) << key.key << " is missing";
       EXPECT_FALSE(text.empty()) << key.key << " is empty";
     }
-    ClosePreferences();
     for (const char* suffix : {"_avtori.rtf", "_spravka.rtf", "_histori.rtf"}) {
       const std::string file = data + std::string(language.name).substr(0, 7) + suffix;
       const QString text = ReadRtf(ReadFileBytes(file).value_or("")).PlainText();

@@ -32,18 +32,17 @@ int RunOnFullDisk(const std::string& mountPoint) {
     while (filler.write(block.data(), block.size()) && filler.flush()) {
     }
   }
-  OpenPreferences("setting.dat");
-  for (int k = 0; k < 200; ++k) WriteText("key" + std::to_string(k), std::string(40, 'v'));
-  ClosePreferences();
+  {
+    PreferenceFile file("setting.dat");
+    for (int k = 0; k < 200; ++k) file.WriteText("key" + std::to_string(k), std::string(40, 'v'));
+  }
   if (ReadFileBytes("setting.dat") != original) return kFileChanged;
   int count = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(".")) ++count;
   if (count != 2) return kStrayFile;
   // With room again, the same write goes through.
   std::filesystem::remove("filler");
-  OpenPreferences("setting.dat");
-  WriteText("Level", "13");
-  ClosePreferences();
+  PreferenceFile("setting.dat").WriteText("Level", "13");
   if (ReadFileBytes("setting.dat") != "; kept\r\nLevel = 13\r\n") return kNoLaterWrite;
   return kPassed;
 }

@@ -23,91 +23,91 @@ namespace {
 
 struct FileCase {
   const char* name;
-  std::optional<std::string> before;  // nothing: the file does not exist
-  std::function<void()> actions;      // between OpenPreferences and ClosePreferences
-  std::optional<std::string> after;   // nothing: the file must not exist
+  std::optional<std::string> before;             // nothing: the file does not exist
+  std::function<void(PreferenceFile&)> actions;  // between opening and closing
+  std::optional<std::string> after;              // nothing: the file must not exist
 };
 
-void NoActions() {}
+void NoActions(PreferenceFile&) {}
 
 TEST(PreferenceStoreTest, FilesBytesInAndOut) {
   const std::string handWritten = "; settings\r\n\r\n  Level=12  \n;no space\n\tStep =3\n\n";
   const FileCase cases[] = {
-      {"unmodified hand-written file stays byte for byte", handWritten, [] { EXPECT_EQ(ReadText("Level", "x"), "12"); },
-       handWritten},
-      {"one write normalises every line", handWritten, [] { WriteText("Bright", "1"); },
+      {"unmodified hand-written file stays byte for byte", handWritten,
+       [](PreferenceFile& f) { EXPECT_EQ(f.ReadText("Level", "x"), "12"); }, handWritten},
+      {"one write normalises every line", handWritten, [](PreferenceFile& f) { f.WriteText("Bright", "1"); },
        "; settings\r\nLevel = 12  \r\n; no space\r\nStep = 3\r\nBright = 1\r\n"},
       {"lower-case key found and rewritten in the caller's case", "level=4\r\n",
-       [] {
-         EXPECT_EQ(ReadInteger("Level", 9), 4);
-         WriteText("Level", "5");
+       [](PreferenceFile& f) {
+         EXPECT_EQ(f.ReadInteger("Level", 9), 4);
+         f.WriteText("Level", "5");
        },
        "Level = 5\r\n"},
       {"second duplicate never read but written back", "a=1\r\nA=2\r\n",
-       [] {
-         EXPECT_EQ(ReadText("a", ""), "1");
-         WriteText("a", "3");
+       [](PreferenceFile& f) {
+         EXPECT_EQ(f.ReadText("a", ""), "1");
+         f.WriteText("a", "3");
        },
        "a = 3\r\nA = 2\r\n"},
       {"empty value reads 0 and empty text, never the default", "Level=\r\nStep\r\n",
-       [] {
-         EXPECT_EQ(ReadInteger("Level", 7), 0);
-         EXPECT_EQ(ReadText("Level", "d"), "");
-         EXPECT_EQ(ReadInteger("Step", 7), 0);
-         EXPECT_EQ(ReadInteger("Absent", 7), 7);
-         EXPECT_EQ(ReadText("Absent", "d"), "d");
+       [](PreferenceFile& f) {
+         EXPECT_EQ(f.ReadInteger("Level", 7), 0);
+         EXPECT_EQ(f.ReadText("Level", "d"), "");
+         EXPECT_EQ(f.ReadInteger("Step", 7), 0);
+         EXPECT_EQ(f.ReadInteger("Absent", 7), 7);
+         EXPECT_EQ(f.ReadText("Absent", "d"), "d");
        },
        "Level=\r\nStep\r\n"},
       {"group with inner spaces is another group; lower-case header matches",
        "[ MainWin ]\r\nac=spaced\r\n[mainwin]\r\nac=lower\r\n",
-       [] {
-         EXPECT_TRUE(SelectGroup("MainWin"));
-         EXPECT_EQ(ReadText("ac", ""), "lower");
-         EXPECT_TRUE(SelectGroup(" MainWin "));
-         EXPECT_EQ(ReadText("AC", ""), "spaced");
-         EXPECT_TRUE(SelectGroup(""));
-         EXPECT_EQ(ReadText("ac", "top"), "top");
+       [](PreferenceFile& f) {
+         EXPECT_TRUE(f.SelectGroup("MainWin"));
+         EXPECT_EQ(f.ReadText("ac", ""), "lower");
+         EXPECT_TRUE(f.SelectGroup(" MainWin "));
+         EXPECT_EQ(f.ReadText("AC", ""), "spaced");
+         EXPECT_TRUE(f.SelectGroup(""));
+         EXPECT_EQ(f.ReadText("ac", "top"), "top");
        },
        "[ MainWin ]\r\nac=spaced\r\n[mainwin]\r\nac=lower\r\n"},
       {"key written to a file that begins with a header becomes the first line", "[g]\r\nk=1\r\n",
-       [] { WriteText("Top", "1"); }, "Top = 1\r\n[g]\r\nk = 1\r\n"},
+       [](PreferenceFile& f) { f.WriteText("Top", "1"); }, "Top = 1\r\n[g]\r\nk = 1\r\n"},
       {"new key goes to the end of its group's section", "a=1\r\n[g]\r\nk=1\r\n[h]\r\n",
-       [] {
-         SelectGroup("G");
-         WriteText("n", "2");
-         SelectGroup("");
-         WriteText("b", "3");
+       [](PreferenceFile& f) {
+         f.SelectGroup("G");
+         f.WriteText("n", "2");
+         f.SelectGroup("");
+         f.WriteText("b", "3");
        },
        "a = 1\r\nb = 3\r\n[g]\r\nk = 1\r\nn = 2\r\n[h]\r\n"},
       {"pending group read finds nothing, first write appends it", "a=1\r\n",
-       [] {
-         EXPECT_FALSE(SelectGroup("New"));
-         EXPECT_EQ(ReadText("a", "none"), "none");
-         WriteText("k", "v");
-         WriteText("k2", "w");
+       [](PreferenceFile& f) {
+         EXPECT_FALSE(f.SelectGroup("New"));
+         EXPECT_EQ(f.ReadText("a", "none"), "none");
+         f.WriteText("k", "v");
+         f.WriteText("k2", "w");
        },
        "a = 1\r\n[New]\r\nk = v\r\nk2 = w\r\n"},
       {"missing file with no write is not created", std::nullopt, NoActions, std::nullopt},
-      {"missing file with one write holds one line", std::nullopt, [] { WriteInteger("X_form", -5); },
-       "X_form = -5\r\n"},
+      {"missing file with one write holds one line", std::nullopt,
+       [](PreferenceFile& f) { f.WriteInteger("X_form", -5); }, "X_form = -5\r\n"},
       {"header without closing bracket and text after it", "[abc\r\n[g] tail\r\nk=1\r\n",
-       [] {
-         EXPECT_TRUE(SelectGroup("abc"));
-         EXPECT_TRUE(SelectGroup("g"));
-         EXPECT_EQ(ReadText("k", ""), "1");
+       [](PreferenceFile& f) {
+         EXPECT_TRUE(f.SelectGroup("abc"));
+         EXPECT_TRUE(f.SelectGroup("g"));
+         EXPECT_EQ(f.ReadText("k", ""), "1");
        },
        "[abc\r\n[g] tail\r\nk=1\r\n"},
       {"value trims for reading, keeps trailing blanks in the file", "k =  12 \t\r\n",
-       [] {
-         EXPECT_EQ(ReadText("k", ""), "12");
-         WriteText("other", "");
+       [](PreferenceFile& f) {
+         EXPECT_EQ(f.ReadText("k", ""), "12");
+         f.WriteText("other", "");
        },
        "k = 12 \t\r\nother = \r\n"},
       {"UTF-8 file: mark and empty line, Latin-1 mapping both ways", "\xEF\xBB\xBFname=\xC3\xA9\xE2\x82\xAC\n",
-       [] {
-         EXPECT_EQ(ReadText("name", ""), "\xE9?");
-         WriteText("t\xE9", "\xCD\xE5\xF2");
-         EXPECT_EQ(ReadText("T\xE9", ""), "\xCD\xE5\xF2");
+       [](PreferenceFile& f) {
+         EXPECT_EQ(f.ReadText("name", ""), "\xE9?");
+         f.WriteText("t\xE9", "\xCD\xE5\xF2");
+         EXPECT_EQ(f.ReadText("T\xE9", ""), "\xCD\xE5\xF2");
        },
        "\xEF\xBB\xBF\r\nname = \xC3\xA9\xE2\x82\xAC\r\nt\xC3\xA9 = \xC3\x8D\xC3\xA5\xC3\xB2\r\n"},
   };
@@ -115,9 +115,10 @@ TEST(PreferenceStoreTest, FilesBytesInAndOut) {
     SCOPED_TRACE(c.name);
     TempWorkingDirectory dir;
     if (c.before) WriteFileBytes("f.dat", *c.before);
-    EXPECT_EQ(OpenPreferences("f.dat"), c.before.has_value());
-    c.actions();
-    ClosePreferences();
+    PreferenceFile file("f.dat");
+    EXPECT_EQ(file.Opened(), c.before.has_value());
+    c.actions(file);
+    file.Close();
     EXPECT_EQ(ReadFileBytes("f.dat"), c.after);
     // Nothing but the file itself is left in the directory (no temporary files).
     int count = 0;
@@ -129,28 +130,34 @@ TEST(PreferenceStoreTest, FilesBytesInAndOut) {
 TEST(PreferenceStoreTest, UnicodeFileReadsBackTheSameEntriesAfterWriting) {
   TempWorkingDirectory dir;
   WriteFileBytes("l.lng", "\xEF\xBB\xBF[MainWin]\r\nac1=\xC3\xBF x\r\n");
-  OpenPreferences("l.lng");
-  SelectGroup("mainwin");
-  WriteText("ac2", "\xFF");
-  ClosePreferences();
-  OpenPreferences("l.lng");
-  SelectGroup("MainWin");
-  EXPECT_EQ(ReadText("ac1", ""), "\xFF x");
-  EXPECT_EQ(ReadText("ac2", ""), "\xFF");
-  ClosePreferences();
+  {
+    PreferenceFile file("l.lng");
+    file.SelectGroup("mainwin");
+    file.WriteText("ac2", "\xFF");
+  }
+  PreferenceFile file("l.lng");
+  file.SelectGroup("MainWin");
+  EXPECT_EQ(file.ReadText("ac1", ""), "\xFF x");
+  EXPECT_EQ(file.ReadText("ac2", ""), "\xFF");
 }
 
-TEST(PreferenceStoreTest, OpeningAnotherFileWritesBackTheFirst) {
+TEST(PreferenceStoreTest, FileIsWrittenBackWhenClosedOrAtTheEndOfItsScope) {
   TempWorkingDirectory dir;
-  OpenPreferences("a.dat");
-  WriteText("k", "1");
-  EXPECT_FALSE(OpenPreferences("b.dat"));
-  ClosePreferences();
+  {
+    PreferenceFile a("a.dat");
+    a.WriteText("k", "1");
+    PreferenceFile b("b.dat");
+    EXPECT_FALSE(b.Opened());
+  }
   EXPECT_EQ(ReadFileBytes("a.dat"), "k = 1\r\n");
   EXPECT_FALSE(std::filesystem::exists("b.dat"));
-  // With no file open, reads give the defaults and writes go nowhere.
-  WriteText("k", "2");
-  EXPECT_EQ(ReadInteger("k", 3), 3);
+  // Once closed, reads give the defaults and writes go nowhere.
+  PreferenceFile a("a.dat");
+  a.Close();
+  a.WriteText("k", "2");
+  EXPECT_EQ(a.ReadInteger("k", 3), 3);
+  a.Close();
+  EXPECT_EQ(ReadFileBytes("a.dat"), "k = 1\r\n");
 }
 
 // Another opener holds the file for writing: the store reads it, and its own writes are
@@ -160,41 +167,41 @@ TEST(PreferenceStoreTest, FileHeldByAnotherOpenerIsReadAndNeverWritten) {
   WriteFileBytes("setting.dat", "Level=7\r\n");
   const int holder = ::open("setting.dat", O_RDWR);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-  EXPECT_TRUE(OpenPreferences("setting.dat"));
-  EXPECT_EQ(ReadInteger("Level", 0), 7);
-  WriteText("Level", "8");
-  ClosePreferences();
+  {
+    PreferenceFile file("setting.dat");
+    EXPECT_TRUE(file.Opened());
+    EXPECT_EQ(file.ReadInteger("Level", 0), 7);
+    file.WriteText("Level", "8");
+  }
   ::close(holder);
   EXPECT_EQ(ReadFileBytes("setting.dat"), "Level=7\r\n");
 
   // The same between two threads of this process: the second opener only reads.
-  OpenPreferences("setting.dat");
-  WriteText("Level", "9");
-  std::thread other([] {
-    EXPECT_TRUE(OpenPreferences("setting.dat"));
-    EXPECT_EQ(ReadInteger("Level", 0), 7);
-    WriteText("Step", "1");
-    ClosePreferences();
-  });
-  other.join();
-  ClosePreferences();
+  {
+    PreferenceFile first("setting.dat");
+    first.WriteText("Level", "9");
+    std::thread other([] {
+      PreferenceFile second("setting.dat");
+      EXPECT_TRUE(second.Opened());
+      EXPECT_EQ(second.ReadInteger("Level", 0), 7);
+      second.WriteText("Step", "1");
+    });
+    other.join();
+  }
   EXPECT_EQ(ReadFileBytes("setting.dat"), "Level = 9\r\n");
 }
 
-TEST(PreferenceStoreTest, EachThreadHasItsOwnOpenFile) {
+TEST(PreferenceStoreTest, FilesOpenAtTheSameTimeKeepTheirOwnKeys) {
   TempWorkingDirectory dir;
   WriteFileBytes("a.dat", "k=a\r\n");
   WriteFileBytes("b.dat", "k=b\r\n");
-  OpenPreferences("a.dat");
+  PreferenceFile a("a.dat");
   std::thread other([] {
-    EXPECT_EQ(ReadText("k", "none"), "none");
-    OpenPreferences("b.dat");
-    EXPECT_EQ(ReadText("k", ""), "b");
-    ClosePreferences();
+    PreferenceFile b("b.dat");
+    EXPECT_EQ(b.ReadText("k", ""), "b");
   });
   other.join();
-  EXPECT_EQ(ReadText("k", ""), "a");
-  ClosePreferences();
+  EXPECT_EQ(a.ReadText("k", ""), "a");
 }
 
 TEST(PreferenceStoreTest, WriteBackKeepsPermissionsAndSymbolicLinks) {
@@ -203,9 +210,7 @@ TEST(PreferenceStoreTest, WriteBackKeepsPermissionsAndSymbolicLinks) {
   WriteFileBytes("store/real.dat", "a=1\r\n");
   ::chmod("store/real.dat", 0640);
   std::filesystem::create_symlink("store/real.dat", "setting.dat");
-  OpenPreferences("setting.dat");
-  WriteText("a", "2");
-  ClosePreferences();
+  PreferenceFile("setting.dat").WriteText("a", "2");
   EXPECT_TRUE(std::filesystem::is_symlink("setting.dat"));
   EXPECT_EQ(ReadFileBytes("store/real.dat"), "a = 2\r\n");
   struct stat st {};
@@ -223,17 +228,11 @@ TEST(PreferenceStoreTest, InterruptedWriteBackLeavesTheOldFile) {
     TempWorkingDirectory dir;
     WriteFileBytes("setting.dat", original);
     FailingFileOps ops(step);
-    UsePreferenceFileOps(&ops);
-    OpenPreferences("setting.dat");
-    WriteText("Level", "30");
-    ClosePreferences();
-    UsePreferenceFileOps(nullptr);
+    PreferenceFile("setting.dat", &ops).WriteText("Level", "30");
     EXPECT_EQ(ReadFileBytes("setting.dat"), original);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
     // The next write-back works again.
-    OpenPreferences("setting.dat");
-    WriteText("Level", "31");
-    ClosePreferences();
+    PreferenceFile("setting.dat").WriteText("Level", "31");
     EXPECT_EQ(ReadFileBytes("setting.dat"), "; mine\r\nLevel = 31\r\nPID = $5DF\r\n");
   }
 }
@@ -277,15 +276,14 @@ TEST(NumberTextTest, ReadIntegerFollowsTheCLibraryRule) {
   WriteFileBytes("n.dat",
                  "a=12abc\r\nb=  -7\r\nc=$1F\r\nd=%101\r\ne=\r\nf=\xCD\xE5\xF2\r\ng=0x1F\r\n"
                  "h=4294967297\r\ni=-4294967297\r\nj=+3\r\n");
-  OpenPreferences("n.dat");
+  const PreferenceFile file("n.dat");
   const struct {
     const char* key;
     std::int32_t value;
   } cases[] = {
       {"a", 12}, {"b", -7}, {"c", 0}, {"d", 0}, {"e", 0}, {"f", 0}, {"g", 0}, {"h", 2147483647}, {"i", -2147483647 - 1},
       {"j", 3}};
-  for (const auto& c : cases) EXPECT_EQ(ReadInteger(c.key, 99), c.value) << c.key;
-  ClosePreferences();
+  for (const auto& c : cases) EXPECT_EQ(file.ReadInteger(c.key, 99), c.value) << c.key;
 }
 
 // Random files made of the format's significant characters: parsing never fails or hangs,

@@ -53,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   written.SelectGroup(group);
   Check(written.Find("key") == value);
 
-  if (glimmora::OpenPreferences(glimmora::fuzz::WriteScratchFile(".dat", bytes))) {
-    glimmora::SelectGroup("");
+  glimmora::PreferenceFile file(glimmora::fuzz::WriteScratchFile(".dat", bytes));
+  if (file.Opened()) {
+    file.SelectGroup("");
     for (const PreferenceEntry& entry : doc.Entries()) {
       if (entry.kind != PreferenceEntry::Kind::Key) continue;
-      glimmora::ReadText(entry.key, "");
-      glimmora::ReadInteger(entry.key, 0);
+      file.ReadText(entry.key, "");
+      file.ReadInteger(entry.key, 0);
     }
-    glimmora::ClosePreferences();
   }
   return 0;
 }
