@@ -77,10 +77,11 @@ struct AppContext {
   std::unique_ptr<PulseCapture> capture;
   std::unique_ptr<SleepClock> clock;
 
-  // The engine with its hotkey keys, and its thread (step 24); never joined.
+  // The engine with its hotkey keys, and its thread (step 24); stopped and joined at exit
+  // before the outputs are switched off (app/shutdown.h).
   std::unique_ptr<X11HotkeyKeys> hotkeyKeys;
   std::unique_ptr<Engine> engine;
-  std::thread engineThread;
+  std::jthread engineThread;
 
   // Main window (step 8), tray icon and menu (step 9), timer 2 (step 23). The information
   // windows are opened from the tray menu; their holder is made with the tray icon.

@@ -114,8 +114,14 @@ std::optional<std::string> RealOperations::OpenEffectFileDialog() {
 
 int RealOperations::ChooseColour() { return ChooseColourValue(context_.window.get()); }
 
+// At exit (outputs paused) the engine ends for good; otherwise (the keyboard toggle switched
+// off) only the pass under way is waited for.
 void RealOperations::WaitForEnginePassEnd() {
-  if (context_.engine) context_.engine->WaitForPassEnd();
+  if (context_.state.OutputsPaused.load() != 0) {
+    StopEngine(context_);
+  } else if (context_.engine) {
+    context_.engine->WaitForPassEnd();
+  }
 }
 
 void RealOperations::SwitchOutputsOff() { SwitchOutputsOffAtExit(context_); }

@@ -11,13 +11,18 @@
 
 namespace glimmora {
 
+void StopEngine(AppContext& context) {
+  if (!context.engineThread.joinable()) return;
+  context.engineThread.request_stop();
+  context.engineThread.join();
+}
+
 void SwitchOutputsOffAtExit(AppContext& context) {
   if (context.outputsSwitchedOff) return;
   context.outputsSwitchedOff = true;
   ArmShutdownWatchdog();
   context.state.OutputsPaused = 1;
-  // DeviceOutputs holds every engine write and the switch-off under one lock and drops the
-  // engine's writes once OutputsPaused is set, so no engine write follows the all-off values.
+  StopEngine(context);
   if (context.outputs) context.outputs->SwitchOutputsOff();
 }
 

@@ -3,10 +3,10 @@
 // after them. EndProcess is step 5, the final teardown, and ends the process with exit code
 // 0 on every path (second instance, missing port library, the event loop's end).
 //
-// The engine thread is not joined. The process-wide objects it uses are never destroyed:
+// The engine thread is stopped and joined before the outputs are switched off, so no pass
+// runs during or after the all-off values. The process-wide objects are never destroyed:
 // EndProcess removes the tray icon, hides the windows (the X server destroys them when the
-// connection closes), unloads the DMX library and leaves with _exit, so no destructor runs
-// under the running engine.
+// connection closes), unloads the DMX library and leaves with _exit.
 //
 // Thread: main thread only.
 #pragma once
@@ -14,6 +14,10 @@
 namespace glimmora {
 
 struct AppContext;
+
+// Ends the engine thread: a stop request ends its sleep or its wait for the effect-file
+// message, and the pass under way is waited for. Later calls do nothing.
+void StopEngine(AppContext& context);
 
 // Runs once, after OutputsPaused has been set (it sets the flag itself when it is not set
 // yet); later calls do nothing. Arms the shutdown watchdog, so the end never hangs.

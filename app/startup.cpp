@@ -134,14 +134,14 @@ void ResetChannels(AppContext& context) {
   context.state.ThresholdsLoaded = 0;
 }
 
-// Step 24: the engine thread runs the engine loop for ever; the process ends under it. It
-// polls the hotkeys through an X connection of its own.
+// Step 24: the engine thread runs the engine loop until the exit stops it. It polls the
+// hotkeys through an X connection of its own.
 void StartEngineThread(AppContext& context) {
   context.hotkeyKeys = std::make_unique<X11HotkeyKeys>();
   context.engine =
       std::make_unique<Engine>(context.state, context.store, *context.capture, *context.clock, *context.outputs,
                                *context.channels, *context.indicators, *context.hotkeyKeys, std::random_device{}());
-  context.engineThread = std::thread([&engine = *context.engine] { engine.Run(); });
+  context.engineThread = std::jthread([&engine = *context.engine](std::stop_token stop) { engine.Run(stop); });
 }
 
 }  // namespace

@@ -11,29 +11,39 @@ namespace glimmora {
 
 DeviceOutputs::DeviceOutputs(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard,
                              DmxLibrary& dmx)
-    : state_(state), usb_(usb), port_(port), keyboard_(keyboard), dmx_(dmx) {}
+    : state_(state),
+      usb_(usb),
+      port_(port),
+      keyboard_(keyboard),
+      dmx_(dmx),
+      usbSender_([&usb](const UsbPortBytes& bytes) { usb.SendUsbPass(bytes.c, bytes.b, bytes.d); }) {}
+
+bool DeviceOutputs::Paused() const { return state_.OutputsPaused.load() != 0; }
 
 void DeviceOutputs::SendUsbPass(int portByteC, int portByteB, int portByteD) {
   std::lock_guard lock(pausedWrites_);
-  if (state_.OutputsPaused.load() == 0) usb_.SendUsbPass(portByteC, portByteB, portByteD);
+  if (!Paused()) usbSender_.Post({portByteC, portByteB, portByteD});
 }
 
 void DeviceOutputs::WriteLptPort(int port, int value) {
   std::lock_guard lock(pausedWrites_);
-  if (state_.OutputsPaused.load() == 0) port_.WriteLptPort(port, value);
+  if (!Paused()) port_.WriteLptPort(port, value);
 }
 
 void DeviceOutputs::SetKeyboardLed(char key, int on) {
   std::lock_guard lock(pausedWrites_);
-  if (state_.OutputsPaused.load() == 0) keyboard_.SetKeyboardLed(key, on);
+  if (!Paused()) keyboard_.SetKeyboardLed(key, on);
 }
 
 void DeviceOutputs::SetDmxChannel(int channel, int value) {
   std::lock_guard lock(pausedWrites_);
-  if (state_.OutputsPaused.load() == 0) dmx_.SetDmxChannel(channel, value);
+  if (!Paused()) dmx_.SetDmxChannel(channel, value);
 }
 
 void DeviceOutputs::SwitchOutputsOff() {
+  // The bytes posted before the pause go out first; waiting for them outside the lock keeps
+  // a hung controller from holding up the engine's other (dropped) writes meanwhile.
+  usbSender_.Stop();
   std::lock_guard lock(pausedWrites_);
   glimmora::SwitchOutputsOff(usb_, port_, dmx_);
 }

@@ -1,10 +1,15 @@
 // The real device outputs of the engine pass: the USB controller link, the port library,
 // the keyboard LEDs and the DMX library.
 //
+// The USB port bytes of a pass go to a sender thread of their own (the latest pass wins), so
+// a controller whose writes hang never holds up the engine. The DMX library hands its values
+// to a writer thread of its own as well.
+//
 // Once OutputsPaused is set, every engine output is dropped here (USB, LPT, and also the
-// lock keys and DMX, so that the restored lock states and the DMX zeros of the exit stay),
-// and SwitchOutputsOff waits for a write already under way, so no engine write can follow
-// the shutdown's all-off values or reach the port library after it has been unloaded.
+// lock keys and DMX, so that the restored lock states and the DMX zeros of the exit stay).
+// SwitchOutputsOff waits for a write already under way and sends the USB bytes posted
+// before the pause, so no engine write can follow the shutdown's all-off values or reach the
+// port library after it has been unloaded.
 //
 // Thread: the EngineOutputs calls on the engine thread; SwitchOutputsOff on the main
 // thread, once, at exit.
@@ -12,7 +17,8 @@
 
 #include <mutex>
 
-#include "devices/engine_outputs.h"
+#include "devices/latest_frame_sender.h"
+#include "engine/engine_outputs.h"
 
 namespace glimmora {
 
@@ -35,12 +41,21 @@ class DeviceOutputs : public EngineOutputs {
   void SwitchOutputsOff();
 
  private:
+  struct UsbPortBytes {
+    int c;
+    int b;
+    int d;
+  };
+
+  bool Paused() const;
+
   const ProcessState& state_;
   UsbLink& usb_;
   PortLibrary& port_;
   KeyboardLeds& keyboard_;
   DmxLibrary& dmx_;
   std::mutex pausedWrites_;  // held around each engine output and around the shutdown
+  LatestFrameSender<UsbPortBytes> usbSender_;
 };
 
 }  // namespace glimmora

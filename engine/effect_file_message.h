@@ -5,6 +5,8 @@
 // Thread: Show from any thread; WaitWhileShown from the thread that asked, outside any lock.
 #pragma once
 
+#include <stop_token>
+
 namespace glimmora {
 
 class EffectFileMessage {
@@ -14,9 +16,10 @@ class EffectFileMessage {
   // thread: asks for it and returns at once; that thread then calls WaitWhileShown.
   virtual void Show() = 0;
   // Returns once the message this thread asked for has been closed (at once when it asked
-  // for none). The engine calls it after each pass, so that it stands still meanwhile
-  // without holding its pass open.
-  virtual void WaitWhileShown() = 0;
+  // for none), or once a stop is requested through `stop`. The engine calls it after each
+  // pass, so that it stands still meanwhile without holding its pass open.
+  virtual void WaitWhileShown(std::stop_token stop) = 0;
+  void WaitWhileShown() { WaitWhileShown(std::stop_token()); }
 };
 
 }  // namespace glimmora

@@ -13,9 +13,9 @@
 #include "core/control_store.h"
 #include "core/effect_line_list.h"
 #include "core/process_state.h"
-#include "devices/engine_outputs.h"
 #include "engine/channel_state.h"
 #include "engine/clock.h"
+#include "engine/engine_outputs.h"
 
 namespace glimmora {
 

@@ -1,6 +1,8 @@
 #include "engine/engine_loop.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 
 #include "core/control_ids.h"
 #include "engine/effect_file_message.h"
@@ -73,13 +75,16 @@ int Engine::Pass() {
   return !sounding_ || mode == kNoMode ? kQuietSleepMs : kSoundingSleepMs;
 }
 
-void Engine::Run() {
-  for (;;) {
+void Engine::Run(std::stop_token stop) {
+  std::mutex sleepMutex;
+  std::condition_variable_any sleepEnd;
+  while (!stop.stop_requested()) {
     const int sleepMs = Pass();
     // Outside the pass, so that the main thread never waits for the engine while the engine
     // waits for the message the main thread shows.
-    if (EffectFileMessage* message = state_.EffectFileError.load()) message->WaitWhileShown();
-    clock_.SleepMs(sleepMs);
+    if (EffectFileMessage* message = state_.EffectFileError.load()) message->WaitWhileShown(stop);
+    std::unique_lock lock(sleepMutex);
+    sleepEnd.wait_for(lock, stop, std::chrono::milliseconds(sleepMs), [] { return false; });
   }
 }
 

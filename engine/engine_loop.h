@@ -4,22 +4,24 @@
 // hotkeys and the DMX band values, and then sleeps 5 or 50 ms.
 //
 // Thread: Run and Pass belong to the engine thread (tests call Pass on their own thread).
-// WaitForPassEnd may be called from any other thread.
+// WaitForPassEnd may be called from any other thread; the engine thread is ended by a stop
+// request to Run's token, and then joined.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 
 #include "core/control_store.h"
 #include "core/indicators.h"
 #include "core/process_state.h"
-#include "devices/engine_outputs.h"
 #include "engine/band_analysis.h"
 #include "engine/capture.h"
 #include "engine/channel_state.h"
 #include "engine/clock.h"
 #include "engine/effect_player.h"
+#include "engine/engine_outputs.h"
 #include "engine/engine_selection_operations.h"
 #include "engine/hotkey_keys.h"
 #include "engine/hotkeys.h"
@@ -42,9 +44,11 @@ class Engine {
 
   // One pass without its sleep; returns the sleep the pass asks for in milliseconds.
   int Pass();
-  // Pass and sleep for ever; after a pass that asked for the effect-file error message, the
-  // engine stands still until the message has been closed.
-  [[noreturn]] void Run();
+  // Pass and sleep until a stop is requested; after a pass that asked for the effect-file
+  // error message, the engine stands still until the message has been closed. A stop request
+  // ends the sleep and that wait at once, so the thread can be joined without waiting for
+  // the GUI thread.
+  void Run(std::stop_token stop);
   // Returns once no pass is running; a pass that starts afterwards is not waited for.
   void WaitForPassEnd();
 

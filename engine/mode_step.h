@@ -15,8 +15,8 @@
 #include "core/control_store.h"
 #include "core/indicators.h"
 #include "core/process_state.h"
-#include "devices/engine_outputs.h"
 #include "engine/channel_state.h"
+#include "engine/engine_outputs.h"
 
 namespace glimmora {
 

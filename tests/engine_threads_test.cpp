@@ -1,13 +1,16 @@
 // The engine thread running its passes, as in the program, while the main thread switches all
 // channels off, clears the band levels, writes thresholds, changes the mode and waits for the
-// end of a pass. Meant to be run under ThreadSanitizer as well.
+// end of a pass; a stop ends the engine's loop. Meant to be run under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/control_ids.h"
+#include "engine/effect_file_message.h"
 #include "engine/zero_thresholds.h"
 #include "tests/doubles/engine_rig.h"
 
@@ -44,6 +47,42 @@ TEST(EngineThreads, PassesRunWhileTheMainThreadChangesWhatTheyRead) {
   for (int ch = 0; ch <= kChannelCount; ++ch) {
     const int on = rig.state.ChannelOn[ch].load();
     EXPECT_TRUE(on == 0 || on == 1);
+  }
+}
+
+// A message that is never closed: the engine waits after each pass until its stop is requested.
+class NeverClosedMessage : public EffectFileMessage {
+ public:
+  void Show() override {}
+  void WaitWhileShown(std::stop_token stop) override {
+    std::unique_lock lock(mutex_);
+    ++waits_;
+    waiting_.notify_all();
+    closed_.wait(lock, stop, [] { return false; });
+  }
+  void WaitForFirstWait() {
+    std::unique_lock lock(mutex_);
+    waiting_.wait(lock, [this] { return waits_ > 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any waiting_;
+  std::condition_variable_any closed_;
+  int waits_ = 0;
+};
+
+// A hang here is the failure: the stop must end both the engine's sleep and its wait for a
+// message the GUI thread would have to close.
+TEST(EngineThreads, AStopEndsTheLoopWhileItWaitsForTheMessageOrSleeps) {
+  for (const bool message : {false, true}) {
+    EngineRig rig;
+    NeverClosedMessage never;
+    if (message) rig.state.EffectFileError = &never;
+    std::jthread engine([&](std::stop_token stop) { rig.engine.Run(stop); });
+    if (message) never.WaitForFirstWait();
+    engine.request_stop();
+    engine.join();
   }
 }
 

@@ -6,6 +6,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -140,6 +144,79 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   outputs.SwitchOutputsOff();
   engine.Pass();
   EXPECT_EQ(Recorded(), (Writes{{888, 0}, {890, 11}})) << "only the shutdown writes";
+}
+
+// A controller whose first write hangs until the test lets it go.
+class HangingHidTransport : public FakeHidTransport {
+ public:
+  int Write(HidHandle handle, const std::uint8_t* data, std::size_t length) override {
+    {
+      std::unique_lock lock(mutex_);
+      released_.wait(lock, [this] { return free_; });
+    }
+    return FakeHidTransport::Write(handle, data, length);
+  }
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      free_ = true;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool free_ = false;
+};
+
+TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitchesEveryDeviceOff) {
+  PortLibrary port(kRecordingDir);
+  ASSERT_TRUE(port.Load());
+  ProcessState state;
+  state.UsbVendorId = 0x16C0;
+  state.UsbProductId = 0x05DF;
+  ControlStore store;
+  for (int pin = 1; pin <= kChannelCount; ++pin) {
+    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), "");
+    store.SetState(PinComboId(pin), pin);
+  }
+  HangingHidTransport transport;
+  transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
+  UsbLink usb(state, store, transport);
+  usb.UsbCheck();
+  ScriptedLockKeys keyboard;
+  DmxLibrary dmx("/nonexistent/");
+  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
+  Indicators indicators(state, store);
+  ChannelState channels(state, store, indicators);
+  FakeCapture capture;
+  NoSleepClock clock;
+  ScriptedHotkeyKeys keys;
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
+  state.LightMode = 4;
+  capture.level = 0x7FFF7FFF;
+  capture.bins[100] = 1.0f;
+  store.SetState(LptToggle, 1);
+
+  // Were a pass to wait for the controller, the passes would never end: it hangs until released.
+  for (int pass = 0; pass < 20; ++pass) engine.Pass();
+  EXPECT_EQ(Recorded().size(), 40u) << "the port's writes of every pass";
+
+  state.OutputsPaused = 1;
+  std::thread release([&transport] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    transport.Release();
+  });
+  outputs.SwitchOutputsOff();
+  release.join();
+
+  const std::vector<int> sent = transport.Commands("/dev/hidraw3");
+  ASSERT_GE(sent.size(), 6u);
+  EXPECT_LT(sent.size(), 20u * 3) << "passes the controller could not take in time were replaced by later ones";
+  EXPECT_EQ(std::vector<int>(sent.end() - 6, sent.end()), (std::vector<int>{63, 127, 191, 0, 64, 128}))
+      << "the last pass, then all pins off";
+  EXPECT_EQ(Recorded(), (Writes{{888, 0}, {890, 11}}));
 }
 
 TEST_F(PortLibraryTest, MissingLibraryWritesNothing) {

@@ -33,9 +33,9 @@ void EffectFileMessageBox::Show() {
   QMetaObject::invokeMethod(this, "ShowForAnotherThread", Qt::QueuedConnection);
 }
 
-void EffectFileMessageBox::WaitWhileShown() {
+void EffectFileMessageBox::WaitWhileShown(std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  closedSignal_.wait(lock, [this] { return closedCount_ >= waitUntil_; });
+  closedSignal_.wait(lock, stop, [this] { return closedCount_ >= waitUntil_; });
 }
 
 void EffectFileMessageBox::ShowForAnotherThread() {

@@ -9,8 +9,8 @@
 // the engine thread does: the window and the tray menu stay usable meanwhile, so the user can
 // choose another effect or end the program although the engine stands still. While a box is
 // open, a new request gets no second box; it is answered by the closing of the open one. When
-// the program ends first, a queued box is never shown and the waiting thread ends with the
-// process.
+// the program ends first, a queued box is never shown and the waiting thread is let go by its
+// stop request (the engine's, at exit).
 //
 // Thread: made on the GUI thread; Show and WaitWhileShown from any thread; the boxes on the
 // GUI thread.
@@ -36,7 +36,8 @@ class EffectFileMessageBox : public QObject, public EffectFileMessage {
   explicit EffectFileMessageBox(const LanguageTexts& texts) : texts_(texts) {}
 
   void Show() override;
-  void WaitWhileShown() override;
+  using EffectFileMessage::WaitWhileShown;
+  void WaitWhileShown(std::stop_token stop) override;
 
  private:
   // GUI thread: shows a box without blocking, unless one is open. Queued by name, so that the
@@ -49,7 +50,7 @@ class EffectFileMessageBox : public QObject, public EffectFileMessage {
 
   const LanguageTexts& texts_;
   std::mutex mutex_;
-  std::condition_variable closedSignal_;
+  std::condition_variable_any closedSignal_;
   bool open_ = false;              // a box is on the screen; guarded by mutex_
   bool queued_ = false;            // a box is queued to the GUI thread; guarded by mutex_
   std::uint64_t closedCount_ = 0;  // boxes closed so far; guarded by mutex_

@@ -10,7 +10,7 @@ namespace glimmora {
 class CountingEffectMessage : public EffectFileMessage {
  public:
   void Show() override { shown.fetch_add(1); }
-  void WaitWhileShown() override {}
+  void WaitWhileShown(std::stop_token) override {}
 
   std::atomic<int> shown{0};
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/engine_outputs.h"
+#include "engine/engine_outputs.h"
 
 namespace glimmora {
 

@@ -1,0 +1,63 @@
+// A thread of its own that hands frames to a device, so that a slow or hung device never holds
+// up the caller. Post stores the frame and returns at once; a frame not yet sent is replaced by
+// a newer one (the latest frame wins). Stop sends a frame still pending, waits for a send under
+// way, and ends the thread: after it, every frame posted before has been sent or replaced.
+//
+// Thread: Post from any thread; Stop once, from any thread but the sender's; the send function
+// runs on the sender's thread only.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+#include <utility>
+
+namespace glimmora {
+
+template <typename Frame>
+class LatestFrameSender {
+ public:
+  explicit LatestFrameSender(std::function<void(const Frame&)> send)
+      : send_(std::move(send)), thread_([this](std::stop_token stop) { Run(stop); }) {}
+  ~LatestFrameSender() { Stop(); }
+  LatestFrameSender(const LatestFrameSender&) = delete;
+  LatestFrameSender& operator=(const LatestFrameSender&) = delete;
+
+  void Post(const Frame& frame) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = frame;
+    }
+    wake_.notify_one();
+  }
+
+  void Stop() {
+    if (!thread_.joinable()) return;
+    thread_.request_stop();
+    thread_.join();
+  }
+
+ private:
+  void Run(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      // Once stopped, the wait returns at once: a pending frame still goes out, then the loop ends.
+      if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;
+      const Frame frame = *std::exchange(pending_, std::nullopt);
+      lock.unlock();
+      send_(frame);
+      lock.lock();
+    }
+  }
+
+  std::function<void(const Frame&)> send_;
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::optional<Frame> pending_;  // guarded by mutex_
+  std::jthread thread_;           // last, so that it starts once the members above exist
+};
+
+}  // namespace glimmora
