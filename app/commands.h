@@ -17,25 +17,6 @@ namespace glimmora {
 class ControlStore;
 struct ProcessState;
 
-// Menu item ids of TrayMenu.
-enum MenuItemId : int {
-  MenuRestore = 1,
-  MenuHide = 2,
-  MenuHelp = 3,
-  MenuLptScheme = 4,
-  MenuHistory = 5,
-  MenuAbout = 6,
-  MenuExit = 10,
-};
-
-// Tray icon event types.
-enum TrayEventType : int {
-  TrayLeftPress = 0,
-  TrayRightPress = 1,
-  TrayLeftDoubleClick = 2,
-  TrayRightDoubleClick = 3,
-};
-
 inline constexpr int kUsbCheckTimerId = 2;
 inline constexpr int kUsbCheckPeriodMs = 500;
 inline constexpr const char* kAutostartName = "Glimmora";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/list_selections.h"
+#include "ui/event.h"
 
 namespace glimmora {
 
@@ -20,14 +21,6 @@ struct FramePosition {
 
 // The x a minimised window reports as its position; a move event at this x is not saved.
 inline constexpr int kMinimisedX = -32000;
-
-// Information window ids.
-enum InfoWindowId : int {
-  AuthorsWindowId = 1,
-  HelpWindowId = 2,
-  HistoryWindowId = 3,
-  LptSchemeWindowId = 4,
-};
 
 // The list selections' operations (SetChannel, ClearBandLevels, the thresholds, the presets
 // and LoadEffect) come from SelectionOperations.

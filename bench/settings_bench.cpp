@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings/number_text.h"
+#include "core/number_text.h"
 #include "settings/preference_store.h"
 #include "settings/setting_keys.h"
 #include "tests/support/temp_directory.h"

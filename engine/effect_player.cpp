@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/control_ids.h"
+#include "core/number_text.h"
 #include "engine/effects.h"
-#include "settings/number_text.h"
 
 namespace glimmora {
 namespace {

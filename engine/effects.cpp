@@ -7,10 +7,10 @@
 
 #include "core/control_ids.h"
 #include "core/control_store.h"
+#include "core/number_text.h"
 #include "core/process_state.h"
+#include "core/regular_file.h"
 #include "engine/effect_file_message.h"
-#include "settings/number_text.h"
-#include "settings/regular_file.h"
 
 namespace glimmora {
 namespace {

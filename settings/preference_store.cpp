@@ -8,7 +8,7 @@
 #include <atomic>
 #include <optional>
 
-#include "settings/number_text.h"
+#include "core/number_text.h"
 
 namespace glimmora {
 

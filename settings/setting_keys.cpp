@@ -1,6 +1,6 @@
 #include "settings/setting_keys.h"
 
-#include "settings/number_text.h"
+#include "core/number_text.h"
 #include "settings/preference_store.h"
 
 namespace glimmora {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "settings/number_text.h"
+#include "core/number_text.h"
 #include "settings/preference_document.h"
 #include "tests/doubles/failing_file_ops.h"
 #include "tests/support/temp_directory.h"

@@ -1,5 +1,6 @@
 // An event of the GUI as the event loop sees it: kind, source window, number (control,
-// menu item or timer id) and type (a sub-kind that depends on the source).
+// menu item or timer id) and type (a sub-kind that depends on the source); and the ids and
+// types those events carry.
 #pragma once
 
 namespace glimmora {
@@ -23,6 +24,33 @@ enum ListNotification : int {
   ListClosed = 8,
   ListSelectionConfirmed = 9,
   ListSelectionCancelled = 10,
+};
+
+// Menu item ids of TrayMenu.
+enum MenuItemId : int {
+  MenuRestore = 1,
+  MenuHide = 2,
+  MenuHelp = 3,
+  MenuLptScheme = 4,
+  MenuHistory = 5,
+  MenuAbout = 6,
+  MenuExit = 10,
+};
+
+// Tray icon event types.
+enum TrayEventType : int {
+  TrayLeftPress = 0,
+  TrayRightPress = 1,
+  TrayLeftDoubleClick = 2,
+  TrayRightDoubleClick = 3,
+};
+
+// Information window ids.
+enum InfoWindowId : int {
+  AuthorsWindowId = 1,
+  HelpWindowId = 2,
+  HistoryWindowId = 3,
+  LptSchemeWindowId = 4,
 };
 
 struct Event {

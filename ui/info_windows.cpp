@@ -11,10 +11,9 @@
 #include <QTextBrowser>
 #include <QWidget>
 
-#include "app/commands.h"
-#include "app/operations.h"
 #include "core/codepage.h"
 #include "core/control_ids.h"
+#include "ui/event.h"
 #include "ui/rtf_reader.h"
 #include "ui/tray_icon.h"
 

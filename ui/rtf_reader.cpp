@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "core/codepage.h"
-#include "settings/regular_file.h"
+#include "core/regular_file.h"
 
 namespace glimmora {
 

@@ -9,8 +9,8 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-#include "app/commands.h"
 #include "core/codepage.h"
+#include "ui/event.h"
 
 namespace glimmora {
 

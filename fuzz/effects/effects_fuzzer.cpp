@@ -10,10 +10,10 @@
 
 #include "core/control_ids.h"
 #include "core/control_store.h"
+#include "core/number_text.h"
 #include "core/process_state.h"
 #include "engine/effects.h"
 #include "fuzz/scratch_file.h"
-#include "settings/number_text.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/number_text.h"
 #include "fuzz/scratch_file.h"
-#include "settings/number_text.h"
 #include "settings/preference_document.h"
 #include "settings/preference_store.h"
 
