@@ -22,6 +22,7 @@
 #include "app/exit_signals.h"
 #include "app/operations.h"
 #include "app/single_instance.h"
+#include "app/threshold_load_request.h"
 #include "core/control_store.h"
 #include "core/indicators.h"
 #include "core/process_state.h"
@@ -81,6 +82,7 @@ struct AppContext {
   // before the outputs are switched off (app/shutdown.h).
   std::unique_ptr<X11HotkeyKeys> hotkeyKeys;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<ThresholdLoadRequest> thresholdLoadRequest;
   std::jthread engineThread;
 
   // Main window (step 8), tray icon and menu (step 9), timer 2 (step 23). The information

@@ -125,7 +125,7 @@ void ListAndLoadEffects(AppContext& context) {
 }
 
 // Step 18: the band levels cleared, all channels off, and the thresholds zeroed in the modes
-// that ask for it; Manual loads its thresholds in the engine's first silent pass.
+// that ask for it; Manual's thresholds are loaded when the engine's first silent pass asks for them.
 void ResetChannels(AppContext& context) {
   context.indicators->ClearBandLevels();
   context.channels->SetChannel(0, 0);
@@ -141,6 +141,8 @@ void StartEngineThread(AppContext& context) {
   context.engine =
       std::make_unique<Engine>(context.state, context.store, *context.capture, *context.clock, *context.outputs,
                                *context.channels, *context.indicators, *context.hotkeyKeys, std::random_device{}());
+  context.thresholdLoadRequest = std::make_unique<ThresholdLoadRequest>(context.state, context.store);
+  context.engine->SetThresholdLoadRequest([&request = *context.thresholdLoadRequest] { request.Ask(); });
   context.engineThread = std::jthread([&engine = *context.engine](std::stop_token stop) { engine.Run(stop); });
 }
 

@@ -130,8 +130,13 @@ void Engine::HandleSilentPass(int mode) {
     state_.BandLevels[b].store(0.0f, std::memory_order_relaxed);
     if (wasSounding_) indicators_.DrawBandBar(b);
   }
-  if (UsesStoredThresholds(mode) && state_.ThresholdsLoaded.load(std::memory_order_relaxed) == 0)
-    LoadThresholds(state_, store_);
+  if (UsesStoredThresholds(mode) && state_.ThresholdsLoaded.load(std::memory_order_relaxed) == 0) {
+    if (thresholdLoadRequest_) {
+      thresholdLoadRequest_();
+    } else {
+      LoadThresholds(state_, store_);
+    }
+  }
   if (!UsesStoredThresholds(mode) && wasSounding_) ZeroThresholds(store_);
   wasSounding_ = false;
 }

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stop_token>
+#include <utility>
 
 #include "core/control_store.h"
 #include "core/indicators.h"
@@ -51,6 +53,10 @@ class Engine {
   void Run(std::stop_token stop);
   // Returns once no pass is running; a pass that starts afterwards is not waited for.
   void WaitForPassEnd();
+  // How a silent pass in a mode that uses the stored thresholds, while they are not loaded,
+  // has them loaded: the program asks its main thread. Without a request set (tests,
+  // benchmarks) the pass loads them itself. Set before the engine thread starts.
+  void SetThresholdLoadRequest(std::function<void()> request) { thresholdLoadRequest_ = std::move(request); }
 
   // What the last pass decided, for tests and benchmarks.
   bool LastPassSounding() const { return sounding_; }
@@ -79,6 +85,7 @@ class Engine {
   EngineSelectionOperations selectionOps_;
   Hotkeys hotkeys_;
   EffectPlayer effects_;
+  std::function<void()> thresholdLoadRequest_;
   std::mutex passMutex_;  // held over each pass, never over the sleep
 
   std::array<float, kSpectrumBins + 1> spectrumBuffer_{};
