@@ -1,8 +1,10 @@
 // The DMX library: ChannelSet(channel, value) sets DMX channel `channel` (slot channel - 1
 // of universe 1) to `value` (0..255) through olad. Calls never wait for olad.
+#include <memory>
 #include <mutex>
 
 #include "dmx_writer.h"
+#include "ola_transport.h"
 
 namespace {
 
@@ -29,6 +31,6 @@ __attribute__((destructor)) void StopWriter() {
 extern "C" __attribute__((visibility("default"))) void ChannelSet(int channel, int value) {
   std::lock_guard lock(writerMutex);
   if (finished) return;
-  if (writer == nullptr) writer = new glimmora::dmx::DmxWriter();
+  if (writer == nullptr) writer = new glimmora::dmx::DmxWriter(std::make_unique<glimmora::dmx::OlaTransport>());
   writer->Set(channel, value);
 }

@@ -1,27 +1,12 @@
 #include "dmx_writer.h"
 
-#include <ola/DmxBuffer.h>
-#include <ola/client/StreamingClient.h>
 #include <signal.h>
 
-#include <memory>
+#include <utility>
 
 namespace glimmora::dmx {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A connected client, or null when olad cannot be reached.
-std::unique_ptr<ola::client::StreamingClient> Connect() {
-  ola::client::StreamingClient::Options options;
-  options.auto_start = false;  // never start a daemon of our own
-  auto client = std::make_unique<ola::client::StreamingClient>(options);
-  if (!client->Setup()) return nullptr;
-  return client;
-}
-
-}  // namespace
+DmxWriter::DmxWriter(std::unique_ptr<DmxTransport> transport) : transport_(std::move(transport)) {}
 
 DmxWriter::~DmxWriter() { Stop(); }
 
@@ -59,42 +44,39 @@ void DmxWriter::Run() {
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 
-  std::unique_ptr<ola::client::StreamingClient> client;
   Clock::time_point nextAttempt = Clock::now();
   Clock::time_point nextFrame = Clock::now();
-  ola::DmxBuffer buffer;
+  std::array<std::uint8_t, kSlotCount> sending{};
   bool lastFrameSent = false;
   std::unique_lock lock(mutex_);
   for (;;) {
+    const bool connected = transport_->Connected();
     // While connected, the frame is sent again after a quiet second, so olad (and the rig
     // behind it) regains the current values after a restart or a stall.
-    if (client) {
+    if (connected) {
       wake_.wait_for(lock, kRefreshPeriod, [this] { return dirty_ || stopping_; });
     } else {
       wake_.wait(lock, [this] { return dirty_ || stopping_; });
     }
     // Wait out the frame period (and, while disconnected, the reconnection period) so
     // that the frame sent carries the newest values.
-    const Clock::time_point due = client ? nextFrame : std::max(nextFrame, nextAttempt);
+    const Clock::time_point due = connected ? nextFrame : std::max(nextFrame, nextAttempt);
     wake_.wait_until(lock, due, [this] { return stopping_; });
     // At a stop, values still pending go out at once as the last frame (with one more
     // connection attempt when olad was away), unless the writer was held up past the
     // deadline by a frame it was sending.
     const bool last = stopping_;
     if (last && (!dirty_ || Clock::now() >= lastFrameDeadline_)) break;
-    buffer.Set(frame_.data(), kSlotCount);
+    sending = frame_;
     dirty_ = false;
     lock.unlock();
 
     bool sent = false;
-    if (!client) {
+    if (!transport_->Connected()) {
       nextAttempt = Clock::now() + kReconnectPeriod;
-      client = Connect();
+      transport_->Connect();
     }
-    if (client) {
-      sent = client->SendDmx(kUniverse, buffer);
-      if (!sent) client.reset();
-    }
+    if (transport_->Connected()) sent = transport_->Send(kUniverse, sending.data(), kSlotCount);
     nextFrame = Clock::now() + kFramePeriod;
 
     lock.lock();
@@ -108,7 +90,7 @@ void DmxWriter::Run() {
   // olad drops a frame whose connection closes right behind it, so the last frame gets a
   // moment to be read before the connection closes.
   if (lastFrameSent) std::this_thread::sleep_for(kLastFrameLinger);
-  client.reset();
+  transport_->Disconnect();
 }
 
 }  // namespace glimmora::dmx

@@ -1,5 +1,5 @@
 // The DMX library's writer: callers set channel values, a thread of its own sends the
-// latest frame of universe 1 to olad (the OLA daemon) over its streaming client.
+// latest frame of universe 1 through its transport (olad, the OLA daemon, in the library).
 //
 // - Frames are coalesced: at most one per kFramePeriod, always carrying the newest values.
 // - Without olad nothing is sent and nothing fails; a connection is tried at most once per
@@ -20,8 +20,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include "dmx_transport.h"
 
 namespace glimmora::dmx {
 
@@ -35,7 +38,7 @@ inline constexpr std::chrono::milliseconds kLastFrameLinger{50};
 
 class DmxWriter {
  public:
-  DmxWriter() = default;
+  explicit DmxWriter(std::unique_ptr<DmxTransport> transport);
   ~DmxWriter();
   DmxWriter(const DmxWriter&) = delete;
   DmxWriter& operator=(const DmxWriter&) = delete;
@@ -51,6 +54,7 @@ class DmxWriter {
 
   void Run();
 
+  std::unique_ptr<DmxTransport> transport_;  // used on the writer's thread only
   std::mutex mutex_;
   std::condition_variable wake_;
   std::array<std::uint8_t, kSlotCount> frame_{};  // guarded by mutex_
