@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <optional>
 
 #include "core/number_text.h"
@@ -62,11 +63,27 @@ bool ReadAll(int fd, std::string& out) {
 struct OpenedFile {
   int fd = -1;
   bool readOnly = false;
+  bool notRegular = false;  // a FIFO, a device or a folder under the name: never read nor replaced
 };
+
+// Opens without blocking (a FIFO's open would wait for a writer) and keeps only a regular file.
+OpenedFile OpenRegular(const std::string& name, int access) {
+  const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {-1, true, errno == EISDIR};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {-1, true, true};
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return {fd, access == O_RDONLY, false};
+}
 
 OpenedFile OpenShared(const std::string& name) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    const OpenedFile opened = OpenRegular(name, O_RDWR);
+    if (opened.notRegular) return opened;
+    const int fd = opened.fd;
     if (fd < 0) break;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return {fd, true};
     // The lock must be on the file the name refers to now: a writer may have renamed a new
@@ -79,8 +96,7 @@ OpenedFile OpenShared(const std::string& name) {
     }
     ::close(fd);
   }
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  return {fd, true};
+  return OpenRegular(name, O_RDONLY);
 }
 
 }  // namespace
@@ -88,6 +104,10 @@ OpenedFile OpenShared(const std::string& name) {
 PreferenceFile::PreferenceFile(std::string_view fileName, PreferenceFileOps* ops)
     : name_(fileName), ops_(ops ? ops : &realOps) {
   OpenedFile file = OpenShared(name_);
+  if (file.notRegular) {
+    readOnly_ = true;
+    return;
+  }
   std::string bytes;
   if (file.fd >= 0 && !ReadAll(file.fd, bytes)) {
     ::close(file.fd);

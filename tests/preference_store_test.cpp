@@ -191,6 +191,24 @@ TEST(PreferenceStoreTest, FileHeldByAnotherOpenerIsReadAndNeverWritten) {
   EXPECT_EQ(ReadFileBytes("setting.dat"), "Level = 9\r\n");
 }
 
+TEST(PreferenceStoreTest, NameThatIsNoRegularFileGivesDefaultsAndStaysAsItIs) {
+  TempWorkingDirectory dir;
+  ASSERT_EQ(::mkfifo("fifo.dat", 0600), 0);
+  std::filesystem::create_directory("folder.dat");
+  std::filesystem::create_symlink("/dev/zero", "zero.dat");
+  for (const char* name : {"fifo.dat", "folder.dat", "zero.dat"}) {
+    SCOPED_TRACE(name);
+    const auto typeBefore = std::filesystem::symlink_status(name).type();
+    {
+      PreferenceFile file(name);  // a FIFO with no writer would block a plain open and read
+      EXPECT_FALSE(file.Opened());
+      EXPECT_EQ(file.ReadInteger("Level", 3), 3);
+      file.WriteText("Level", "8");
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(name).type(), typeBefore);
+  }
+}
+
 TEST(PreferenceStoreTest, FilesOpenAtTheSameTimeKeepTheirOwnKeys) {
   TempWorkingDirectory dir;
   WriteFileBytes("a.dat", "k=a\r\n");
