@@ -5,6 +5,7 @@
 #include "app/app_context.h"
 #include "app/apply_language_texts.h"
 #include "app/shutdown.h"
+#include "app/usb_status.h"
 #include "core/control_ids.h"
 #include "engine/effects.h"
 #include "engine/zero_thresholds.h"
@@ -18,7 +19,7 @@
 namespace glimmora {
 
 void RealOperations::UsbCheck() {
-  if (context_.usb) context_.usb->UsbCheck();
+  if (context_.usb) CheckUsbAndShowStatus(*context_.usb, context_.store);
 }
 
 void RealOperations::SetChannel(int channel, int on) {

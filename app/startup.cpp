@@ -18,6 +18,7 @@
 #include "app/real_operations.h"
 #include "app/shutdown.h"
 #include "app/single_instance.h"
+#include "app/usb_status.h"
 #include "core/control_ids.h"
 #include "engine/effects.h"
 #include "engine/light_modes.h"
@@ -208,8 +209,8 @@ bool StartUp(AppContext& context) {
   context.capture->SelectSource(ReadSoundSource());
   context.capture->Start();
   // 22. First USB check, so an attached controller is open before the engine's first pass.
-  context.usb = std::make_unique<UsbLink>(context.state, context.store, *context.hid);
-  context.usb->UsbCheck();
+  context.usb = std::make_unique<UsbLink>(context.state, *context.hid);
+  CheckUsbAndShowStatus(*context.usb, context.store);
   // 23. Timer 2: a USB check every 500 ms through the event loop.
   context.usbCheckTimer = std::make_unique<QTimer>();
   context.usbCheckTimer->setInterval(kUsbCheckPeriodMs);

@@ -37,7 +37,7 @@ void BM_OutputStage(benchmark::State& bench) {
   ControlStore store;
   FakeHidTransport transport;
   transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0x0100});
-  UsbLink usb(state, store, transport);
+  UsbLink usb(state, transport);
   usb.UsbCheck();
   PortLibrary port(build + "tests/recording_port/");
   DmxLibrary dmx(build + "run/");
@@ -53,7 +53,7 @@ void BM_OutputStage(benchmark::State& bench) {
   int pass = 0;
   for (auto _ : bench) {
     const int lit = pass & 63;
-    outputs.SendUsbPass(lit, 64 + lit, 128 + lit);
+    outputs.SendUsbPass(lit, 64 + lit, 128 + lit, std::nullopt);
     outputs.WriteLptPort(kLptDataPort, pass & 255);
     outputs.WriteLptPort(kLptControlPort, 11 ^ (pass & 4));
     for (int channel = 1; channel <= 18; ++channel) outputs.SetDmxChannel(channel, (pass + channel) & 15);

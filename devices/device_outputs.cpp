@@ -16,13 +16,18 @@ DeviceOutputs::DeviceOutputs(const ProcessState& state, UsbLink& usb, PortLibrar
       port_(port),
       keyboard_(keyboard),
       dmx_(dmx),
-      usbSender_([&usb](const UsbPortBytes& bytes) { usb.SendUsbPass(bytes.c, bytes.b, bytes.d); }) {}
+      usbSender_([&usb](const UsbPass& pass) { usb.SendUsbPass(pass.c, pass.b, pass.d, pass.brightness); },
+                 // A pass replaced before it went out still hands on its brightness.
+                 [](const UsbPass& older, UsbPass newer) {
+                   if (!newer.brightness) newer.brightness = older.brightness;
+                   return newer;
+                 }) {}
 
 bool DeviceOutputs::Paused() const { return state_.OutputsPaused.load() != 0; }
 
-void DeviceOutputs::SendUsbPass(int portByteC, int portByteB, int portByteD) {
+void DeviceOutputs::SendUsbPass(int portByteC, int portByteB, int portByteD, std::optional<UsbBrightness> brightness) {
   std::lock_guard lock(pausedWrites_);
-  if (!Paused()) usbSender_.Post({portByteC, portByteB, portByteD});
+  if (!Paused()) usbSender_.Post({portByteC, portByteB, portByteD, brightness});
 }
 
 void DeviceOutputs::WriteLptPort(int port, int value) {

@@ -32,7 +32,7 @@ class DeviceOutputs : public EngineOutputs {
  public:
   DeviceOutputs(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard, DmxLibrary& dmx);
 
-  void SendUsbPass(int portByteC, int portByteB, int portByteD) override;
+  void SendUsbPass(int portByteC, int portByteB, int portByteD, std::optional<UsbBrightness> brightness) override;
   void WriteLptPort(int port, int value) override;
   void SetKeyboardLed(char key, int on) override;
   void SetDmxChannel(int channel, int value) override;
@@ -41,10 +41,11 @@ class DeviceOutputs : public EngineOutputs {
   void SwitchOutputsOff();
 
  private:
-  struct UsbPortBytes {
+  struct UsbPass {
     int c;
     int b;
     int d;
+    std::optional<UsbBrightness> brightness;
   };
 
   bool Paused() const;
@@ -55,7 +56,7 @@ class DeviceOutputs : public EngineOutputs {
   KeyboardLeds& keyboard_;
   DmxLibrary& dmx_;
   std::mutex pausedWrites_;  // held around each engine output and around the shutdown
-  LatestFrameSender<UsbPortBytes> usbSender_;
+  LatestFrameSender<UsbPass> usbSender_;
 };
 
 }  // namespace glimmora

@@ -1,6 +1,7 @@
 // A thread of its own that hands frames to a device, so that a slow or hung device never holds
 // up the caller. Post stores the frame and returns at once; a frame not yet sent is replaced by
-// a newer one (the latest frame wins). Stop sends a frame still pending, waits for a send under
+// a newer one (the latest frame wins), merged with it when the frames carry more than values
+// that the newer one replaces. Stop sends a frame still pending, waits for a send under
 // way, and ends the thread: after it, every frame posted before has been sent or replaced.
 //
 // Thread: Post from any thread; Stop once, from any thread but the sender's; the send function
@@ -20,8 +21,12 @@ namespace glimmora {
 template <typename Frame>
 class LatestFrameSender {
  public:
-  explicit LatestFrameSender(std::function<void(const Frame&)> send)
-      : send_(std::move(send)), thread_([this](std::stop_token stop) { Run(stop); }) {}
+  using Send = std::function<void(const Frame&)>;
+  // The frame that goes out in place of an older one not yet sent and a newer one.
+  using Merge = std::function<Frame(const Frame& older, Frame newer)>;
+
+  explicit LatestFrameSender(Send send, Merge merge = nullptr)
+      : send_(std::move(send)), merge_(std::move(merge)), thread_([this](std::stop_token stop) { Run(stop); }) {}
   ~LatestFrameSender() { Stop(); }
   LatestFrameSender(const LatestFrameSender&) = delete;
   LatestFrameSender& operator=(const LatestFrameSender&) = delete;
@@ -29,7 +34,7 @@ class LatestFrameSender {
   void Post(const Frame& frame) {
     {
       std::lock_guard lock(mutex_);
-      pending_ = frame;
+      pending_ = pending_ && merge_ ? merge_(*pending_, frame) : frame;
     }
     wake_.notify_one();
   }
@@ -53,7 +58,8 @@ class LatestFrameSender {
     }
   }
 
-  std::function<void(const Frame&)> send_;
+  Send send_;
+  Merge merge_;
   std::mutex mutex_;
   std::condition_variable_any wake_;
   std::optional<Frame> pending_;  // guarded by mutex_

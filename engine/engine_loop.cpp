@@ -7,6 +7,7 @@
 #include "core/control_ids.h"
 #include "engine/effect_file_message.h"
 #include "engine/light_modes.h"
+#include "engine/usb_brightness.h"
 #include "engine/zero_thresholds.h"
 #include "settings/thresholds.h"
 
@@ -144,7 +145,7 @@ void Engine::HandleSilentPass(int mode) {
 void Engine::ComposeAndSendOutputs() {
   const ChannelState::PortBytes bytes = channels_.ComposePortBytes();
   if (state_.OutputsPaused.load() != 0) return;
-  outputs_.SendUsbPass(bytes.c, bytes.b, bytes.d);
+  outputs_.SendUsbPass(bytes.c, bytes.b, bytes.d, TakeUsbBrightness(state_, store_));
   if (store_.State(LptToggle) == 1) {
     outputs_.WriteLptPort(kLptDataPort, channels_.LptData());
     outputs_.WriteLptPort(kLptControlPort, channels_.LptControl());

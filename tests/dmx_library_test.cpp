@@ -95,7 +95,7 @@ TEST_F(DmxLibraryTest, ShutdownZeroesChannelsOneToNineteen) {
   ProcessState state;
   ControlStore store;
   FakeHidTransport transport;
-  UsbLink usb(state, store, transport);
+  UsbLink usb(state, transport);
   PortLibrary port("/nonexistent/");
   SwitchOutputsOff(usb, port, dmx);
   Slots expected(19, 0);

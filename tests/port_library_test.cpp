@@ -66,7 +66,7 @@ TEST_F(PortLibraryTest, WritesArriveInOrderWithRawValues) {
   ProcessState state;
   ControlStore store;
   FakeHidTransport transport;
-  UsbLink usb(state, store, transport);
+  UsbLink usb(state, transport);
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
   DeviceOutputs outputs(state, usb, port, keyboard, dmx);
@@ -85,21 +85,21 @@ TEST_F(PortLibraryTest, ShutdownWritesIdleValuesThenUnloads) {
   ControlStore store;
   FakeHidTransport transport;
   transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
-  UsbLink usb(state, store, transport);
+  UsbLink usb(state, transport);
   usb.UsbCheck();
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
   DeviceOutputs outputs(state, usb, port, keyboard, dmx);
 
   outputs.WriteLptPort(kLptDataPort, 7);
-  outputs.SendUsbPass(1, 65, 129);
+  outputs.SendUsbPass(1, 65, 129, std::nullopt);
   state.OutputsPaused = 1;
   // The engine's writes of a pass already past its own check of the flag are dropped.
   outputs.WriteLptPort(kLptControlPort, 4);
-  outputs.SendUsbPass(2, 66, 130);
+  outputs.SendUsbPass(2, 66, 130, std::nullopt);
   outputs.SwitchOutputsOff();
   outputs.WriteLptPort(kLptDataPort, 9);
-  outputs.SendUsbPass(3, 67, 131);
+  outputs.SendUsbPass(3, 67, 131, std::nullopt);
   outputs.SetKeyboardLed('c', 1);
 
   EXPECT_EQ(Recorded(), (Writes{{888, 7}, {888, 0}, {890, 11}}));
@@ -116,7 +116,7 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   ControlStore store;
   for (int pin = 1; pin <= kChannelCount; ++pin) store.AddItem(PinComboId(pin), "");
   FakeHidTransport transport;
-  UsbLink usb(state, store, transport);
+  UsbLink usb(state, transport);
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
   DeviceOutputs outputs(state, usb, port, keyboard, dmx);
@@ -152,9 +152,15 @@ class HangingHidTransport : public FakeHidTransport {
   int Write(HidHandle handle, const std::uint8_t* data, std::size_t length) override {
     {
       std::unique_lock lock(mutex_);
+      writing_ = true;
+      released_.notify_all();
       released_.wait(lock, [this] { return free_; });
     }
     return FakeHidTransport::Write(handle, data, length);
+  }
+  void WaitUntilWriting() {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return writing_; });
   }
   void Release() {
     {
@@ -167,6 +173,7 @@ class HangingHidTransport : public FakeHidTransport {
  private:
   std::mutex mutex_;
   std::condition_variable released_;
+  bool writing_ = false;
   bool free_ = false;
 };
 
@@ -183,7 +190,7 @@ TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitch
   }
   HangingHidTransport transport;
   transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
-  UsbLink usb(state, store, transport);
+  UsbLink usb(state, transport);
   usb.UsbCheck();
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
@@ -200,7 +207,16 @@ TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitch
   store.SetState(LptToggle, 1);
 
   // Were a pass to wait for the controller, the passes would never end: it hangs until released.
-  for (int pass = 0; pass < 20; ++pass) engine.Pass();
+  // The second pass carries brightness and step; the passes that replace it hand them on.
+  store.SetState(BrightBar, 3);
+  store.SetState(StepBar, 40);
+  for (int pass = 0; pass < 20; ++pass) {
+    if (pass == 1) {
+      transport.WaitUntilWriting();  // the first pass is under way and hangs
+      state.BrightnessDirty = 1;
+    }
+    engine.Pass();
+  }
   EXPECT_EQ(Recorded().size(), 40u) << "the port's writes of every pass";
 
   state.OutputsPaused = 1;
@@ -212,10 +228,11 @@ TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitch
   release.join();
 
   const std::vector<int> sent = transport.Commands("/dev/hidraw3");
-  ASSERT_GE(sent.size(), 6u);
+  ASSERT_GE(sent.size(), 9u);
   EXPECT_LT(sent.size(), 20u * 3) << "passes the controller could not take in time were replaced by later ones";
-  EXPECT_EQ(std::vector<int>(sent.end() - 6, sent.end()), (std::vector<int>{63, 127, 191, 0, 64, 128}))
-      << "the last pass, then all pins off";
+  EXPECT_EQ(std::vector<int>(sent.end() - 9, sent.end()),
+            (std::vector<int>{63, 127, 191, 192 + 3, 208 + (40 & 15), 224 + (40 >> 4), 0, 64, 128}))
+      << "the last pass with the brightness of a pass it replaced, then all pins off";
   EXPECT_EQ(Recorded(), (Writes{{888, 0}, {890, 11}}));
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <thread>
 
+#include "app/usb_status.h"
 #include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/process_state.h"
@@ -16,6 +17,7 @@
 #include "devices/hid_access.h"
 #include "devices/port_library.h"
 #include "devices/shutdown_outputs.h"
+#include "engine/usb_brightness.h"
 #include "tests/doubles/fake_hid_transport.h"
 
 namespace glimmora {
@@ -35,13 +37,15 @@ class UsbLinkTest : public testing::Test {
     state.UsbProductId = kPid;
   }
 
-  void Pass() { link.SendUsbPass(0, 64, 128); }
+  // The engine's side of a pass and the program's side of a check.
+  void Pass() { link.SendUsbPass(0, 64, 128, TakeUsbBrightness(state, store)); }
+  void Check() { CheckUsbAndShowStatus(link, store); }
   Commands Sent(const HidDeviceRecord& device = kController) const { return transport.Commands(device.path); }
 
   ProcessState state;
   ControlStore store;
   FakeHidTransport transport;
-  UsbLink link{state, store, transport};
+  UsbLink link{state, transport};
 };
 
 TEST_F(UsbLinkTest, BrightnessAndStepCommandBytes) {
@@ -55,7 +59,7 @@ TEST_F(UsbLinkTest, BrightnessAndStepCommandBytes) {
       {3, 40, {0, 64, 128, 195, 216, 226}},
   };
   transport.Attach(kController);
-  link.UsbCheck();
+  Check();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "brightness " << c.brightness << " step " << c.step);
     transport.ClearReports();
@@ -74,7 +78,7 @@ TEST_F(UsbLinkTest, BrightnessAndStepCommandBytes) {
 
 TEST_F(UsbLinkTest, CommandKeepsTheLowEightBits) {
   transport.Attach(kController);
-  link.UsbCheck();
+  Check();
   link.SendUsbCommand(63);
   link.SendUsbCommand(0x100 + 191);
   EXPECT_EQ(Sent(), (Commands{63, 191}));
@@ -84,11 +88,11 @@ TEST_F(UsbLinkTest, ControllerAttachedAtStartUpGetsBrightnessAndStepInTheFirstPa
   transport.Attach(kOther);
   transport.Attach(kController);
   state.BrightnessDirty = 1;  // set by start-up before the first check
-  link.UsbCheck();
+  Check();
   EXPECT_EQ(store.Text(UsbStatusLabel), "USBON");
   EXPECT_EQ(store.TextColour(UsbStatusLabel), kUsbOnColour);
 
-  link.SendUsbPass(5, 64 + 9, 128 + 33);
+  link.SendUsbPass(5, 64 + 9, 128 + 33, TakeUsbBrightness(state, store));
   EXPECT_EQ(Sent(), (Commands{5, 73, 161, 192 + 11, 208 + (40 & 15), 224 + (40 >> 4)}));
   transport.ClearReports();
   Pass();
@@ -98,13 +102,13 @@ TEST_F(UsbLinkTest, ControllerAttachedAtStartUpGetsBrightnessAndStepInTheFirstPa
 
 TEST_F(UsbLinkTest, ControllerAttachedLaterGetsBrightnessOnlyWhenABarMoves) {
   state.BrightnessDirty = 1;
-  link.UsbCheck();
+  Check();
   EXPECT_EQ(store.Text(UsbStatusLabel), "USBOFF");
   Pass();  // nothing to write to, but the flag is used up
   EXPECT_EQ(state.BrightnessDirty.load(), 0);
 
   transport.Attach(kController);
-  link.UsbCheck();
+  Check();
   EXPECT_EQ(store.Text(UsbStatusLabel), "USBON");
   Pass();
   EXPECT_EQ(Sent(), (Commands{0, 64, 128}));
@@ -117,11 +121,11 @@ TEST_F(UsbLinkTest, ControllerAttachedLaterGetsBrightnessOnlyWhenABarMoves) {
 
 TEST_F(UsbLinkTest, UnplugAndReplugWithinOneCheckEach) {
   transport.Attach(kController);
-  link.UsbCheck();
+  Check();
   Pass();
 
   transport.Detach(kController.path);
-  link.UsbCheck();
+  Check();
   EXPECT_EQ(store.Text(UsbStatusLabel), "USBOFF");
   EXPECT_EQ(store.TextColour(UsbStatusLabel), kUsbOffColour);
   EXPECT_EQ(state.UsbWasOff.load(), 1);
@@ -130,15 +134,15 @@ TEST_F(UsbLinkTest, UnplugAndReplugWithinOneCheckEach) {
 
   transport.ClearReports();
   transport.Attach(kController);
-  link.UsbCheck();
+  Check();
   EXPECT_EQ(store.Text(UsbStatusLabel), "USBON");
   EXPECT_EQ(state.BrightnessDirty.load(), 1);
   EXPECT_EQ(state.UsbWasOff.load(), 0);
   Pass();
   EXPECT_EQ(Sent(), (Commands{0, 64, 128, 203, 216, 226}));
   // One open per appearance: repeated checks with the same result change nothing.
-  link.UsbCheck();
-  link.UsbCheck();
+  Check();
+  Check();
   EXPECT_EQ(transport.OpenCount(), 2);
   EXPECT_EQ(transport.OpenHandles(), 1);
 }
@@ -147,12 +151,12 @@ TEST_F(UsbLinkTest, ShutdownBytesOnlyWhileConnected) {
   PortLibrary port("/nonexistent/");
   DmxLibrary dmx("/nonexistent/");
   transport.Attach(kController);
-  link.UsbCheck();
+  Check();
   SwitchOutputsOff(link, port, dmx);
   EXPECT_EQ(Sent(), (Commands{0, 64, 128}));
 
   transport.Detach(kController.path);
-  link.UsbCheck();
+  Check();
   transport.ClearReports();
   transport.Attach(kController);  // plugged in, but not yet seen by a check
   SwitchOutputsOff(link, port, dmx);
@@ -163,7 +167,7 @@ TEST_F(UsbLinkTest, OnlyTheFirstOfTwoMatchingControllersIsUsed) {
   const HidDeviceRecord second{"/dev/hidraw7", kVid, kPid, 0x0200};
   transport.Attach(kController);
   transport.Attach(second);
-  link.UsbCheck();
+  Check();
   Pass();
   EXPECT_EQ(Sent(), (Commands{0, 64, 128}));
   EXPECT_TRUE(transport.Reports(second.path).empty());
@@ -172,10 +176,10 @@ TEST_F(UsbLinkTest, OnlyTheFirstOfTwoMatchingControllersIsUsed) {
 TEST_F(UsbLinkTest, ControllerThatCannotBeOpenedShowsUsbOnAndIsNotRetried) {
   transport.Attach(kController);
   transport.SetOpenable(kController.path, false);
-  link.UsbCheck();
+  Check();
   EXPECT_EQ(store.Text(UsbStatusLabel), "USBON");
-  link.UsbCheck();
-  link.UsbCheck();
+  Check();
+  Check();
   EXPECT_EQ(transport.OpenAttempts(), 1);
   transport.SetOpenable(kController.path, true);
   state.BrightnessDirty = 1;
@@ -188,23 +192,23 @@ TEST_F(UsbLinkTest, MissingIdsFindNothing) {
   state.UsbVendorId = 0;
   state.UsbProductId = 0;
   transport.Attach(kController);
-  link.UsbCheck();
+  Check();
   EXPECT_EQ(store.Text(UsbStatusLabel), "USBOFF");
   EXPECT_EQ(transport.OpenAttempts(), 0);
 }
 
 TEST_F(UsbLinkTest, NoWriteUsesAClosedHandleWhileTheControllerComesAndGoes) {
   transport.Attach(kController);
-  link.UsbCheck();
+  Check();
   std::atomic<bool> stop{false};
   std::thread engine([&] {
     while (!stop) Pass();
   });
   for (int i = 0; i < 300; ++i) {
     transport.Detach(kController.path);
-    link.UsbCheck();
+    Check();
     transport.Attach(kController);
-    link.UsbCheck();
+    Check();
   }
   stop = true;
   engine.join();

@@ -2,7 +2,7 @@
 
 namespace glimmora {
 
-void RecordingOutputs::SendUsbPass(int portByteC, int portByteB, int portByteD) {
+void RecordingOutputs::SendUsbPass(int portByteC, int portByteB, int portByteD, std::optional<UsbBrightness>) {
   if (!recording) return;
   calls.push_back("usb " + std::to_string(portByteC) + " " + std::to_string(portByteB) + " " +
                   std::to_string(portByteD));

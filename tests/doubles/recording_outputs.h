@@ -11,7 +11,7 @@ namespace glimmora {
 
 class RecordingOutputs : public EngineOutputs {
  public:
-  void SendUsbPass(int portByteC, int portByteB, int portByteD) override;
+  void SendUsbPass(int portByteC, int portByteB, int portByteD, std::optional<UsbBrightness> brightness) override;
   void WriteLptPort(int port, int value) override;
   void SetKeyboardLed(char key, int on) override;
   void SetDmxChannel(int channel, int value) override;
