@@ -41,25 +41,31 @@ int Engine::Pass() {
   if (soundHoldCounter_ > 0) --soundHoldCounter_;
   effects_.CountDown();
 
+  // Spectrum, then the band frame of this pass: [0..17] the band levels, [18] their total.
   inputLevel_ = InputLevelOf(capture_.Level());
   capture_.Spectrum(std::span<float, kSpectrumBins>(spectrumBuffer_.data(), kSpectrumBins));
-  AnalyseBands();
+  std::array<float, kSlots> bands;
+  SumBands(std::span<const float, kSpectrumBins>(spectrumBuffer_.data(), kSpectrumBins), bands, keys_);
   const int mode = state_.LightMode.load(std::memory_order_relaxed);
-  sounding_ = !IsSilent(state_.BandLevels[kTotalSlot].load(std::memory_order_relaxed));
+  sounding_ = !IsSilent(bands[kTotalSlot]);
   if (sounding_) {
-    ScaleSoundingPass(mode);
+    ScaleBands(bands, mode);
   } else {
-    HandleSilentPass(mode);
+    SilenceBands(bands);
   }
+  // Published once, for the bar redraws of this pass and for the other thread.
+  for (int i = 0; i < kSlots; ++i) state_.BandLevels[i].store(bands[i], std::memory_order_relaxed);
+  if (!sounding_) HandleSilentPass(mode);
 
+  // The channels the mode decides from the band frame (the lamps change as they go).
   channels_.ResetLpt();
   if (!sounding_ && soundHoldCounter_ != 0) channels_.SetChannel(0, 0);
   state_.AruValue.store(store_.State(AruBar), std::memory_order_relaxed);
-  for (int i = 0; i < kSlots; ++i) bandSnapshot_[i] = state_.BandLevels[i].load(std::memory_order_relaxed);
   if (sounding_) {
     if (mode > kNoMode) soundHoldCounter_ = kSoundHold;
-    modeStep_.Run(mode, inputLevel_, bandSnapshot_);
+    modeStep_.Run(mode, inputLevel_, bands);
   }
+  bandSnapshot_ = bands;
   effects_.Select();
   if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0) effects_.Step();
 
@@ -91,20 +97,13 @@ void Engine::Run(std::stop_token stop) {
 
 void Engine::WaitForPassEnd() { std::lock_guard pass(passMutex_); }
 
-void Engine::AnalyseBands() {
-  std::array<float, kSlots> levels;
-  SumBands(std::span<const float, kSpectrumBins>(spectrumBuffer_.data(), kSpectrumBins), levels, keys_);
-  for (int i = 0; i < kSlots; ++i) state_.BandLevels[i].store(levels[i], std::memory_order_relaxed);
-}
-
-void Engine::ScaleSoundingPass(int mode) {
+void Engine::ScaleBands(std::array<float, kSlots>& bands, int mode) {
   const int levelValue = state_.LevelValue.load(std::memory_order_relaxed);
-  std::atomic<float>& total = state_.BandLevels[kTotalSlot];
-  gain_ = GainOf(total.load(std::memory_order_relaxed));
+  gain_ = GainOf(bands[kTotalSlot]);
   const LightModeRow* row = FindLightMode(mode);
   const BandScaling scaling = row != nullptr ? row->scaling : BandScaling::GainOnly;
   for (int b = 0; b < kBandCount; ++b) {
-    float level = state_.BandLevels[b].load(std::memory_order_relaxed) * static_cast<float>(gain_);
+    float level = bands[b] * static_cast<float>(gain_);
     switch (scaling) {
       case BandScaling::GainOnly:
         break;
@@ -115,21 +114,23 @@ void Engine::ScaleSoundingPass(int mode) {
         level = static_cast<float>(level * levelValue * 2.2);
         break;
     }
-    state_.BandLevels[b].store(level, std::memory_order_relaxed);
+    bands[b] = level;
   }
-  total.store(std::sqrt(total.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+  bands[kTotalSlot] = std::sqrt(bands[kTotalSlot]);
   for (float& level : keys_.level)
     level = std::sqrt(level * static_cast<float>(gain_)) * static_cast<float>(levelValue);
   wasSounding_ = true;
 }
 
-void Engine::HandleSilentPass(int mode) {
+void Engine::SilenceBands(std::array<float, kSlots>& bands) {
+  bands.fill(0.0f);
   keys_.level = {};
   keys_.peak = {};
-  state_.BandLevels[kTotalSlot].store(0.0f, std::memory_order_relaxed);
-  for (int b = 0; b < kBandCount; ++b) {
-    state_.BandLevels[b].store(0.0f, std::memory_order_relaxed);
-    if (wasSounding_) indicators_.DrawBandBar(b);
+}
+
+void Engine::HandleSilentPass(int mode) {
+  if (wasSounding_) {
+    for (int b = 0; b < kBandCount; ++b) indicators_.DrawBandBar(b);
   }
   if (UsesStoredThresholds(mode) && state_.ThresholdsLoaded.load(std::memory_order_relaxed) == 0) {
     if (thresholdLoadRequest_) {

@@ -68,8 +68,10 @@ class Engine {
   std::int8_t EffectChangeCounter() const { return effects_.EffectChangeCounter(); }
 
  private:
-  void AnalyseBands();
-  void ScaleSoundingPass(int mode);
+  // The band frame of a sounding pass: gain, the mode's scaling, the square root of the total.
+  void ScaleBands(std::array<float, kSlots>& bands, int mode);
+  void SilenceBands(std::array<float, kSlots>& bands);
+  // The bars fall to 0 after sound, and the thresholds follow the mode.
   void HandleSilentPass(int mode);
   void ComposeAndSendOutputs();
   void SendDmxBandValues();

@@ -29,7 +29,7 @@ ModeStep::ModeStep(ProcessState& state, ControlStore& store, ChannelState& chann
       outputs_(outputs),
       random_(randomSeed) {}
 
-void ModeStep::Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>& snapshot) {
+void ModeStep::Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>& bands) {
   UpdateAruCounter();
   const std::optional<LightMode> known = KnownLightMode(mode);
   if (!known) return;
@@ -37,13 +37,13 @@ void ModeStep::Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>&
     case LightMode::None:
       break;
     case LightMode::Manual:
-      Manual();
+      Manual(bands);
       break;
     case LightMode::Auto:
-      Auto();
+      Auto(bands);
       break;
     case LightMode::Random:
-      Random(snapshot);
+      Random(bands);
       break;
     case LightMode::LevelBar:
       LevelBar(inputLevel);
@@ -54,11 +54,11 @@ void ModeStep::Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>&
   }
 }
 
-void ModeStep::Manual() {
+void ModeStep::Manual(const std::array<float, kSlots>& bands) {
   for (int c = 1; c <= kChannelCount; ++c) {
     const int threshold = store_.State(ThresholdBarId(c));
     auto unit = indicators_.LockUnit();
-    channels_.SetChannel(c, state_.BandLevels[c - 1].load(std::memory_order_relaxed) > threshold ? 1 : 0);
+    channels_.SetChannel(c, bands[c - 1] > threshold ? 1 : 0);
     indicators_.DrawBandBar(c - 1);
   }
 }
@@ -68,10 +68,10 @@ void ModeStep::UpdateAruCounter() {
   if (aruCounter_ >= state_.AruValue.load(std::memory_order_relaxed)) aruCounter_ = 0;
 }
 
-void ModeStep::Auto() {
+void ModeStep::Auto(const std::array<float, kSlots>& bands) {
   for (int c = 1; c <= kChannelCount; ++c) {
     const int id = ThresholdBarId(c);
-    const float level = state_.BandLevels[c - 1].load(std::memory_order_relaxed);
+    const float level = bands[c - 1];
     auto unit = indicators_.LockUnit();
     if (level > store_.State(id)) {
       store_.SetState(id, NearestInt(level));
@@ -84,12 +84,12 @@ void ModeStep::Auto() {
   }
 }
 
-void ModeStep::Random(std::array<float, kSlots>& snapshot) {
+void ModeStep::Random(std::array<float, kSlots>& bands) {
   const int threshold = 26 + RandomUpTo(13);
   for (int b = 0; b < kChannelCount; ++b) {
     const auto level = static_cast<float>(RandomUpTo(40));
-    state_.BandLevels[b].store(level, std::memory_order_relaxed);
-    snapshot[b] = level;
+    bands[b] = level;
+    state_.BandLevels[b].store(level, std::memory_order_relaxed);  // for the bar redraw
     auto unit = indicators_.LockUnit();
     channels_.SetChannel(b + 1, level > static_cast<float>(threshold) ? 1 : 0);
     indicators_.DrawBandBar(b);

@@ -4,8 +4,8 @@
 // LevelGroup: a group of three channels chosen by the capture level. None and a number
 // without a mode decide nothing.
 //
-// Thread: the engine thread. The main thread may write the threshold bars and clear the band
-// levels meanwhile; each pass reads what it finds.
+// Thread: the engine thread. The main thread may write the threshold bars and clear BandLevels
+// meanwhile; the decisions follow the pass's own band levels, the bars show what they find.
 #pragma once
 
 #include <array>
@@ -25,19 +25,20 @@ class ModeStep {
   ModeStep(ProcessState& state, ControlStore& store, ChannelState& channels, Indicators& indicators,
            EngineOutputs& outputs, std::uint32_t randomSeed);
 
-  // The decisions of `mode` for the band levels in BandLevels[0..17] and the pass's capture
-  // level. Mode 3 replaces BandLevels[0..17] and snapshot[0..17] by its random levels.
-  void Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>& snapshot);
+  // The decisions of `mode` for the pass's band levels bands[0..17] and capture level. The
+  // bars it redraws show BandLevels, which hold the same levels. Random replaces bands[0..17]
+  // and BandLevels[0..17] by its random levels.
+  void Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>& bands);
 
   int AruCounter() const { return aruCounter_; }
   std::int16_t LevelPeak() const { return levelPeak_; }
   void SetLevelPeak(std::int16_t peak) { levelPeak_ = peak; }
 
  private:
-  void Manual();
+  void Manual(const std::array<float, kSlots>& bands);
   void UpdateAruCounter();
-  void Auto();
-  void Random(std::array<float, kSlots>& snapshot);
+  void Auto(const std::array<float, kSlots>& bands);
+  void Random(std::array<float, kSlots>& bands);
   void LevelGroup(std::int16_t inputLevel);
   void LevelBar(std::int16_t inputLevel);
   void RaisePeak(std::int16_t inputLevel);

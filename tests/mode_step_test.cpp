@@ -14,7 +14,11 @@ namespace {
 
 class ModeStepTest : public ::testing::Test {
  protected:
-  void SetLevel(int channel, float level) { state.BandLevels[channel - 1] = level; }
+  // The pass's band frame, published to BandLevels as the engine does before the step.
+  void SetLevel(int channel, float level) {
+    snapshot[channel - 1] = level;
+    state.BandLevels[channel - 1] = level;
+  }
 
   std::string LitChannels() const {
     std::string lit;
