@@ -32,11 +32,14 @@ class LatestFrameSender {
   LatestFrameSender& operator=(const LatestFrameSender&) = delete;
 
   void Post(const Frame& frame) {
+    bool waking = false;
     {
       std::lock_guard lock(mutex_);
+      // With a frame already pending the thread is not waiting: it takes this one next.
+      waking = !pending_.has_value();
       pending_ = pending_ && merge_ ? merge_(*pending_, frame) : frame;
     }
-    wake_.notify_one();
+    if (waking) wake_.notify_one();
   }
 
   void Stop() {
