@@ -116,12 +116,18 @@ std::optional<std::string> RealOperations::OpenEffectFileDialog() {
 int RealOperations::ChooseColour() { return ChooseColourValue(context_.window.get()); }
 
 // At exit (outputs paused) the engine ends for good; otherwise (the keyboard toggle switched
-// off) only the pass under way is waited for.
+// off) only the pass under way is waited for. Then the lock-key LED states the engine sent
+// before are waited for, so that none of them follows the states set next.
 void RealOperations::WaitForEnginePassEnd() {
   if (context_.state.OutputsPaused.load() != 0) {
     StopEngine(context_);
   } else if (context_.engine) {
     context_.engine->WaitForPassEnd();
+  }
+  if (context_.outputs) {
+    OutputFrame lockLeds;
+    lockLeds.lockLeds = std::array<int, 3>{};
+    context_.outputs->Flush(lockLeds);
   }
 }
 

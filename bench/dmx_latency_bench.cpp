@@ -1,4 +1,4 @@
-// Time from SetDmxChannel to the value being readable from a running olad: 100 samples,
+// Time from ChannelSet to the value being readable from a running olad: 100 samples,
 // one every 50 ms (the engine's pass period), each measured until olad announces the new
 // value to a registered client. Reports the median and the worst as counters. Needs root
 // (olad runs as nobody in a private network namespace with only loopback).
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "devices/dmx_library.h"
+#include "engine/output_frame.h"
 #include "tests/support/ola_daemon.h"
 
 namespace glimmora {
@@ -69,7 +70,7 @@ void BM_SetDmxChannelToOlad(benchmark::State& bench) {
       const int value = 1 + sample % 12;  // sends 20..240, never the previous value
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       const Clock::time_point start = Clock::now();
-      dmx.SetDmxChannel(1, value);
+      dmx.ChannelSet(1, DmxValueOf(value));
       while (watcher.slot0 != value * 20 && Clock::now() - start < std::chrono::seconds(2)) {
         server->RunOnce(ola::TimeInterval(0, 1000));
       }

@@ -1,6 +1,7 @@
-// One engine pass's output stage: three USB reports through the scripted HID transport, two
-// LPT writes through the recording stand-in port library, and 18 DMX calls into the real
-// DMX library (no olad: the values are only stored for its writer thread).
+// One engine pass's output stage as the engine thread sees it: a frame of three USB port
+// bytes, the two LPT registers and 18 DMX values handed to the device list, whose sender
+// threads pass them on to the scripted HID transport, the recording stand-in port library
+// and the real DMX library (no olad: the values are only stored for its writer thread).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "devices/dmx_library.h"
 #include "devices/port_library.h"
 #include "devices/usb_link.h"
+#include "engine/output_frame.h"
 #include "tests/doubles/fake_hid_transport.h"
 #include "tests/doubles/scripted_lock_keys.h"
 
@@ -53,13 +55,15 @@ void BM_OutputStage(benchmark::State& bench) {
   int pass = 0;
   for (auto _ : bench) {
     const int lit = pass & 63;
-    outputs.SendUsbPass(lit, 64 + lit, 128 + lit, std::nullopt);
-    outputs.WriteLptPort(kLptDataPort, pass & 255);
-    outputs.WriteLptPort(kLptControlPort, 11 ^ (pass & 4));
-    for (int channel = 1; channel <= 18; ++channel) outputs.SetDmxChannel(channel, (pass + channel) & 15);
+    OutputFrame frame;
+    frame.usb = UsbPortFrame{lit, 64 + lit, 128 + lit, std::nullopt};
+    frame.lpt = LptFrame{pass & 255, 11 ^ (pass & 4)};
+    for (int channel = 1; channel <= 18; ++channel) frame.SetDmx(channel, DmxValueOf((pass + channel) & 15));
+    outputs.Send(frame);
     if (++pass % 4096 == 0) {
       // Keep the doubles' records from growing without bound.
       bench.PauseTiming();
+      outputs.Flush();
       transport.ClearReports();
       int discard[2];
       recorded(discard, 0);

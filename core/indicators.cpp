@@ -50,12 +50,7 @@ void Indicators::DrawBandBar(int band) {
   if (band < 0 || band >= kChannelCount) return;
   std::lock_guard lock(mutex_);
   FillRows(kBarTop, kHeight - 1, state_.BkSpectrColor.load(std::memory_order_relaxed));
-  std::atomic<float>& stored = state_.BandLevels[band];
-  float level = stored.load(std::memory_order_relaxed);
-  if (level > kMaxLevel) {
-    level = kMaxLevel;
-    stored.store(level, std::memory_order_relaxed);
-  }
+  const float level = std::min(state_.BandLevels[band].load(std::memory_order_relaxed), kMaxLevel);
   // Nearest integer, ties to even (the default rounding mode). Not-a-number and negative
   // levels draw no bar.
   const int d = level > 0.0f ? static_cast<int>(std::nearbyint(level * kPixelsPerUnit)) : 0;

@@ -25,7 +25,7 @@ class Indicators {
  public:
   static constexpr int kWidth = 8;
   static constexpr int kHeight = 80;
-  // Levels above this are shown, and stored back into BandLevels, as this.
+  // The top of a bar: levels above it are shown as it (the pass publishes them clamped).
   static constexpr float kMaxLevel = 30.0f;
 
   Indicators(ProcessState& state, ControlStore& store);
@@ -36,8 +36,8 @@ class Indicators {
   // channel's colour when `on` is non-zero and in the off colour otherwise; channel 0 always
   // uses the off colour. Other channel numbers are ignored.
   void DrawChannelLed(int channel, int on);
-  // Redraws the bar of band `band` (0..17), shown by BandImage band + 1, from BandLevels,
-  // storing 30 back into a level above 30. Other band numbers are ignored.
+  // Redraws the bar of band `band` (0..17), shown by BandImage band + 1, from BandLevels; a
+  // level above kMaxLevel is drawn as kMaxLevel. Other band numbers are ignored.
   void DrawBandBar(int band);
   // BandLevels[0..17] := 0, then DrawBandBar for bands 0..17 in order, as one unit.
   void ClearBandLevels();

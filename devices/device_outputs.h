@@ -1,23 +1,28 @@
-// The real device outputs of the engine pass: the USB controller link, the port library,
-// the keyboard LEDs and the DMX library.
+// The list of output devices behind the engine: each frame the engine sends goes, unless the
+// outputs are paused, to every device that has a part in it. Each device has a sender thread
+// of its own (the latest frame wins, merged with a frame it replaces, see MergeFrames), so a
+// device whose writes hang for seconds never holds up a pass nor the other devices.
 //
-// The USB port bytes of a pass go to a sender thread of their own (the latest pass wins), so
-// a controller whose writes hang never holds up the engine. The DMX library hands its values
-// to a writer thread of its own as well.
+// The real devices, in their shutdown order: USB controller, parallel port, lock-key LEDs,
+// DMX (devices/output_devices.h).
 //
-// Once OutputsPaused is set, every engine output is dropped here (USB, LPT, and also the
-// lock keys and DMX, so that the restored lock states and the DMX zeros of the exit stay).
-// SwitchOutputsOff waits for a write already under way and sends the USB bytes posted
-// before the pause, so no engine write can follow the shutdown's all-off values or reach the
-// port library after it has been unloaded.
+// Once OutputsPaused is set, every frame is dropped here (USB, LPT, and also the lock keys
+// and DMX, so that the restored lock states and the DMX zeros of the exit stay).
+// SwitchOutputsOff sends the frames posted before the pause, waits for every send under way,
+// ends the sender threads and then switches each device off in list order, so no engine
+// write can follow the shutdown's all-off values or reach the port library after it has
+// been unloaded.
 //
-// Thread: the EngineOutputs calls on the engine thread; SwitchOutputsOff on the main
+// Thread: Send on the engine thread; Flush on any other; SwitchOutputsOff on the main
 // thread, once, at exit.
 #pragma once
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "devices/latest_frame_sender.h"
+#include "devices/output_device.h"
 #include "engine/engine_outputs.h"
 
 namespace glimmora {
@@ -30,33 +35,31 @@ struct ProcessState;
 
 class DeviceOutputs : public EngineOutputs {
  public:
+  // The program's devices.
   DeviceOutputs(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard, DmxLibrary& dmx);
+  // Any devices, in their shutdown order; they must outlive the list.
+  DeviceOutputs(const ProcessState& state, std::vector<OutputDevice*> devices);
+  ~DeviceOutputs() override;
 
-  void SendUsbPass(int portByteC, int portByteB, int portByteD, std::optional<UsbBrightness> brightness) override;
-  void WriteLptPort(int port, int value) override;
-  void SetKeyboardLed(char key, int on) override;
-  void SetDmxChannel(int channel, int value) override;
-
-  // The shutdown steps (see devices/shutdown_outputs.h), after OutputsPaused has been set.
+  void Send(const OutputFrame& frame) override;
+  // Returns once every frame sent before has reached its devices or been replaced.
+  void Flush();
+  // The same for the devices that take a part of `parts` only (for instance the lock-key
+  // LEDs, without waiting for a hung controller).
+  void Flush(const OutputFrame& parts);
+  // The shutdown steps, after OutputsPaused has been set.
   void SwitchOutputsOff();
 
  private:
-  struct UsbPass {
-    int c;
-    int b;
-    int d;
-    std::optional<UsbBrightness> brightness;
-  };
-
+  DeviceOutputs(const ProcessState& state, std::vector<std::unique_ptr<OutputDevice>> owned);
   bool Paused() const;
 
   const ProcessState& state_;
-  UsbLink& usb_;
-  PortLibrary& port_;
-  KeyboardLeds& keyboard_;
-  DmxLibrary& dmx_;
-  std::mutex pausedWrites_;  // held around each engine output and around the shutdown
-  LatestFrameSender<UsbPass> usbSender_;
+  std::vector<std::unique_ptr<OutputDevice>> owned_;
+  std::vector<OutputDevice*> devices_;
+  std::vector<std::unique_ptr<LatestFrameSender<OutputFrame>>> senders_;  // one per device
+  std::mutex pausedWrites_;   // held around each Send and around the switch-off's start
+  bool switchedOff_ = false;  // guarded by pausedWrites_
 };
 
 }  // namespace glimmora

@@ -20,12 +20,6 @@ bool DmxLibrary::Load() {
   return true;
 }
 
-void DmxLibrary::SetDmxChannel(int channel, int value) {
-  long long v = static_cast<long long>(value) * 20;
-  if (v > 255) v = 255;
-  ChannelSet(channel, static_cast<int>(v));
-}
-
 void DmxLibrary::ChannelSet(int channel, int value) {
   std::lock_guard lock(mutex_);
   if (channelSet_ != nullptr) channelSet_(channel, value);
@@ -36,6 +30,11 @@ void DmxLibrary::Unload() {
   if (library_ != nullptr) dlclose(library_);
   library_ = nullptr;
   channelSet_ = nullptr;
+}
+
+bool DmxLibrary::Loaded() const {
+  std::lock_guard lock(mutex_);
+  return library_ != nullptr;
 }
 
 }  // namespace glimmora

@@ -2,7 +2,7 @@
 // whose export ChannelSet(channel, value) sets one DMX channel (0..255). Without the
 // library every call does nothing.
 //
-// Thread: Load and Unload on the main thread; SetDmxChannel and ChannelSet on either. A
+// Thread: Load and Unload on the main thread; ChannelSet on any. A
 // call and the unloading never overlap, and a call after Unload does nothing. Calls never
 // wait for the DMX daemon: the library hands the values to a writer thread of its own.
 #pragma once
@@ -24,18 +24,18 @@ class DmxLibrary {
 
   // Loads the library; false when it cannot be loaded (DMX output then does nothing).
   bool Load();
-  // Sends value x 20, at most 255, as the channel's DMX value.
-  void SetDmxChannel(int channel, int value);
   // The library's ChannelSet, value as given.
   void ChannelSet(int channel, int value);
   void Unload();
+  // True while the library is loaded.
+  bool Loaded() const;
   const char* FileName() const { return kDmxLibraryFileName; }
 
  private:
   using ChannelSetFunction = void (*)(int, int);
 
   std::string directory_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   void* library_ = nullptr;                  // guarded by mutex_
   ChannelSetFunction channelSet_ = nullptr;  // guarded by mutex_
 };

@@ -3,8 +3,10 @@
 // a newer one (the latest frame wins), merged with it when the frames carry more than values
 // that the newer one replaces. Stop sends a frame still pending, waits for a send under
 // way, and ends the thread: after it, every frame posted before has been sent or replaced.
+// Flush waits, without ending the thread, until every frame posted before has been sent or
+// replaced (at once once the thread has ended).
 //
-// Thread: Post from any thread; Stop once, from any thread but the sender's; the send function
+// Thread: Post from any thread; Flush and Stop from any thread but the sender's; the send function
 // runs on the sender's thread only.
 #pragma once
 
@@ -42,6 +44,11 @@ class LatestFrameSender {
     if (waking) wake_.notify_one();
   }
 
+  void Flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return ended_ || (!pending_ && !sending_); });
+  }
+
   void Stop() {
     if (!thread_.joinable()) return;
     thread_.request_stop();
@@ -53,19 +60,27 @@ class LatestFrameSender {
     std::unique_lock lock(mutex_);
     for (;;) {
       // Once stopped, the wait returns at once: a pending frame still goes out, then the loop ends.
-      if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;
+      if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) break;
       const Frame frame = *std::exchange(pending_, std::nullopt);
+      sending_ = true;
       lock.unlock();
       send_(frame);
       lock.lock();
+      sending_ = false;
+      if (!pending_) idle_.notify_all();
     }
+    ended_ = true;
+    idle_.notify_all();
   }
 
   Send send_;
   Merge merge_;
   std::mutex mutex_;
   std::condition_variable_any wake_;
+  std::condition_variable idle_;
   std::optional<Frame> pending_;  // guarded by mutex_
+  bool sending_ = false;          // guarded by mutex_
+  bool ended_ = false;            // guarded by mutex_
   std::jthread thread_;           // last, so that it starts once the members above exist
 };
 

@@ -32,4 +32,9 @@ void PortLibrary::Unload() {
   out32_ = nullptr;
 }
 
+bool PortLibrary::Loaded() const {
+  std::lock_guard lock(mutex_);
+  return library_ != nullptr;
+}
+
 }  // namespace glimmora

@@ -31,6 +31,8 @@ class PortLibrary {
   // Out32(port, value); nothing when the library or its export is missing.
   void WriteLptPort(int port, int value);
   void Unload();
+  // True while the library is loaded.
+  bool Loaded() const;
   // The file name the program looks for, for the missing-library message.
   const char* FileName() const { return kPortLibraryFileName; }
 
@@ -38,7 +40,7 @@ class PortLibrary {
   using Out32Function = void (*)(short, short);
 
   std::string directory_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   void* library_ = nullptr;        // guarded by mutex_
   Out32Function out32_ = nullptr;  // guarded by mutex_
 };

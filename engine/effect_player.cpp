@@ -73,7 +73,7 @@ void EffectPlayer::Step() {
   for (int k = 1; k <= kChannelCount; ++k) {
     const bool on = static_cast<int>(line.size()) >= k && line[k - 1] == '1';
     channels_.SetChannel(k, on ? 1 : 0);
-    outputs_.SetDmxChannel(k, on ? kDmxOn : kDmxOff);
+    outputs_.Send(DmxFrame(k, on ? kDmxOn : kDmxOff));
     clock_.SleepMs(kChannelPauseMs);
   }
 }

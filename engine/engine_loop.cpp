@@ -7,6 +7,7 @@
 #include "core/control_ids.h"
 #include "engine/effect_file_message.h"
 #include "engine/light_modes.h"
+#include "engine/published_band_levels.h"
 #include "engine/usb_brightness.h"
 #include "engine/zero_thresholds.h"
 #include "settings/thresholds.h"
@@ -14,11 +15,8 @@
 namespace glimmora {
 namespace {
 
-constexpr int kLptDataPort = 888;
-constexpr int kLptControlPort = 890;
 constexpr int kDmxBandChannels = 9;
 constexpr int kNoMode = static_cast<int>(LightMode::None);
-constexpr char kLockKeys[3] = {'n', 'c', 's'};  // Num, Caps and Scroll Lock for low, mid, high
 
 }  // namespace
 
@@ -54,7 +52,7 @@ int Engine::Pass() {
     SilenceBands(bands);
   }
   // Published once, for the bar redraws of this pass and for the other thread.
-  for (int i = 0; i < kSlots; ++i) state_.BandLevels[i].store(bands[i], std::memory_order_relaxed);
+  PublishBandLevels(state_, bands);
   if (!sounding_) HandleSilentPass(mode);
 
   // The channels the mode decides from the band frame (the lamps change as they go).
@@ -69,16 +67,18 @@ int Engine::Pass() {
   effects_.Select();
   if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0) effects_.Step();
 
+  // The output frame of the pass: lock LEDs (Num, Caps, Scroll Lock for low, mid, high), the
+  // port bytes, and the DMX band values, which also follow silence down to 0 while it holds
+  // the channels off, so that they do not keep the last levels of the music while every lamp
+  // is dark.
   UpdateKeyFlags(keys_);
-  if (store_.State(KeyboardToggle) == 1) {
-    for (int i = 0; i < 3; ++i) outputs_.SetKeyboardLed(kLockKeys[i], keys_.ledOn[i]);
-  }
-  ComposeAndSendOutputs();
+  OutputFrame frame;
+  if (store_.State(KeyboardToggle) == 1) frame.lockLeds = keys_.ledOn;
+  ComposePortBytes(frame);
+  if (mode != kNoMode && (sounding_ || soundHoldCounter_ != 0)) ComposeDmxBandValues(frame);
+  if (!frame.Empty()) outputs_.Send(frame);
   state_.LevelValue.store(store_.State(LevelBar), std::memory_order_relaxed);
   hotkeys_.Step();
-  // The band channels also follow silence down to 0 while it holds the channels off, so
-  // that they do not keep the last levels of the music while every lamp is dark.
-  if (mode != kNoMode && (sounding_ || soundHoldCounter_ != 0)) SendDmxBandValues();
   return !sounding_ || mode == kNoMode ? kQuietSleepMs : kSoundingSleepMs;
 }
 
@@ -143,22 +143,21 @@ void Engine::HandleSilentPass(int mode) {
   wasSounding_ = false;
 }
 
-void Engine::ComposeAndSendOutputs() {
+void Engine::ComposePortBytes(OutputFrame& frame) {
   const ChannelState::PortBytes bytes = channels_.ComposePortBytes();
+  // Paused at exit: the brightness stays unsent and the devices keep the all-off values.
   if (state_.OutputsPaused.load() != 0) return;
-  outputs_.SendUsbPass(bytes.c, bytes.b, bytes.d, TakeUsbBrightness(state_, store_));
+  frame.usb = UsbPortFrame{bytes.c, bytes.b, bytes.d, TakeUsbBrightness(state_, store_)};
   if (store_.State(LptToggle) == 1) {
-    outputs_.WriteLptPort(kLptDataPort, channels_.LptData());
-    outputs_.WriteLptPort(kLptControlPort, channels_.LptControl());
+    frame.lpt = LptFrame{channels_.LptData(), channels_.LptControl()};
   } else {
-    outputs_.WriteLptPort(kLptDataPort, ChannelState::kLptDataOff);
-    outputs_.WriteLptPort(kLptControlPort, ChannelState::kLptControlOff);
+    frame.lpt = LptFrame{ChannelState::kLptDataOff, ChannelState::kLptControlOff};
   }
 }
 
-void Engine::SendDmxBandValues() {
+void Engine::ComposeDmxBandValues(OutputFrame& frame) {
   for (int c = 1; c <= kDmxBandChannels; ++c) {
-    if (bandSnapshot_[c - 1] != bandPrevious_[c - 1]) outputs_.SetDmxChannel(c, NearestInt(bandSnapshot_[c - 1]));
+    if (bandSnapshot_[c - 1] != bandPrevious_[c - 1]) frame.SetDmx(c, DmxValueOf(NearestInt(bandSnapshot_[c - 1])));
     bandPrevious_[c - 1] = bandSnapshot_[c - 1];
   }
 }

@@ -28,6 +28,7 @@
 #include "engine/hotkey_keys.h"
 #include "engine/hotkeys.h"
 #include "engine/mode_step.h"
+#include "engine/output_frame.h"
 
 namespace glimmora {
 
@@ -73,8 +74,8 @@ class Engine {
   void SilenceBands(std::array<float, kSlots>& bands);
   // The bars fall to 0 after sound, and the thresholds follow the mode.
   void HandleSilentPass(int mode);
-  void ComposeAndSendOutputs();
-  void SendDmxBandValues();
+  void ComposePortBytes(OutputFrame& frame);
+  void ComposeDmxBandValues(OutputFrame& frame);
 
   ProcessState& state_;
   ControlStore& store_;

@@ -3,6 +3,7 @@
 #include "core/control_ids.h"
 #include "engine/band_analysis.h"
 #include "engine/light_modes.h"
+#include "engine/published_band_levels.h"
 
 namespace glimmora {
 namespace {
@@ -89,7 +90,7 @@ void ModeStep::Random(std::array<float, kSlots>& bands) {
   for (int b = 0; b < kChannelCount; ++b) {
     const auto level = static_cast<float>(RandomUpTo(40));
     bands[b] = level;
-    state_.BandLevels[b].store(level, std::memory_order_relaxed);  // for the bar redraw
+    PublishBandLevel(state_, b, level);  // for the bar redraw
     auto unit = indicators_.LockUnit();
     channels_.SetChannel(b + 1, level > static_cast<float>(threshold) ? 1 : 0);
     indicators_.DrawBandBar(b);
@@ -108,7 +109,7 @@ void ModeStep::LevelGroup(std::int16_t inputLevel) {
   for (int c = 1; c < start; ++c) SetChannelAndDmx(c, 0);
   // With start 0 the first call is the all-channels form; channels 3..18 go off again below.
   for (int c = start; c <= start + 2; ++c) channels_.SetChannel(c, 1);
-  for (int c = start; c <= start + 2; ++c) outputs_.SetDmxChannel(c, kDmxOn);
+  for (int c = start; c <= start + 2; ++c) outputs_.Send(DmxFrame(c, kDmxOn));
   for (int c = start + 3; c <= kChannelCount; ++c) SetChannelAndDmx(c, 0);
   LowerPeak();
 }
@@ -131,7 +132,7 @@ void ModeStep::LowerPeak() {
 
 void ModeStep::SetChannelAndDmx(int channel, int on) {
   channels_.SetChannel(channel, on);
-  outputs_.SetDmxChannel(channel, on != 0 ? kDmxOn : 0);
+  outputs_.Send(DmxFrame(channel, on != 0 ? kDmxOn : 0));
 }
 
 int ModeStep::RandomUpTo(int n) { return std::uniform_int_distribution<int>(0, n)(random_); }

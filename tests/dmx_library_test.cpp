@@ -1,6 +1,6 @@
 // The DMX library end to end against a real olad of the test's own (unprivileged, only the
-// Dummy plugin, in a private network namespace with only loopback): values arrive as
-// value x 20 capped at 255, calls go on harmlessly while olad is away or stalled, values
+// Dummy plugin, in a private network namespace with only loopback): the engine's levels arrive
+// as 20 per unit capped at 255, calls go on harmlessly while olad is away or stalled, values
 // arrive again after it restarts or resumes, and the shutdown zeros reach channels 1..19,
 // also when the library is unloaded right after them, as the program's end does.
 #include "devices/dmx_library.h"
@@ -12,12 +12,8 @@
 #include <chrono>
 #include <thread>
 
-#include "core/control_store.h"
-#include "core/process_state.h"
-#include "devices/port_library.h"
-#include "devices/shutdown_outputs.h"
-#include "devices/usb_link.h"
-#include "tests/doubles/fake_hid_transport.h"
+#include "devices/output_devices.h"
+#include "engine/output_frame.h"
 #include "tests/support/ola_daemon.h"
 
 namespace glimmora {
@@ -54,15 +50,15 @@ TEST_F(DmxLibraryTest, ValuesReachOladAndSurviveItsAbsence) {
   ASSERT_TRUE(olad.Start());
 
   const int values[] = {0, 1, 12, 13, 255};
-  for (int channel = 1; channel <= 5; ++channel) dmx.SetDmxChannel(channel, values[channel - 1]);
-  dmx.SetDmxChannel(0, 5);    // ignored
-  dmx.SetDmxChannel(513, 5);  // ignored
+  for (int channel = 1; channel <= 5; ++channel) dmx.ChannelSet(channel, DmxValueOf(values[channel - 1]));
+  dmx.ChannelSet(0, DmxValueOf(5));    // ignored
+  dmx.ChannelSet(513, DmxValueOf(5));  // ignored
   EXPECT_EQ(AwaitSlots({0, 20, 240, 255, 255}), (Slots{0, 20, 240, 255, 255}));
 
   olad.Stop();
-  for (int i = 0; i < 200; ++i) dmx.SetDmxChannel(1 + i % 18, i % 14);
-  dmx.SetDmxChannel(1, 3);
-  dmx.SetDmxChannel(2, 4);
+  for (int i = 0; i < 200; ++i) dmx.ChannelSet(1 + i % 18, DmxValueOf(i % 14));
+  dmx.ChannelSet(1, DmxValueOf(3));
+  dmx.ChannelSet(2, DmxValueOf(4));
 
   ASSERT_TRUE(olad.Start());
   EXPECT_EQ(AwaitSlots({60, 80}), (Slots{60, 80}));
@@ -76,7 +72,7 @@ TEST_F(DmxLibraryTest, StalledOladHoldsUpNeitherCallsNorUnloading) {
 
   kill(olad.Pid(), SIGSTOP);  // olad stops reading; its socket buffers fill up
   for (int i = 0; i < 2000; ++i) {
-    for (int channel = 1; channel <= 18; ++channel) dmx.SetDmxChannel(channel, (i + channel) % 13);
+    for (int channel = 1; channel <= 18; ++channel) dmx.ChannelSet(channel, DmxValueOf((i + channel) % 13));
     if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   kill(olad.Pid(), SIGCONT);
@@ -92,12 +88,7 @@ TEST_F(DmxLibraryTest, ShutdownZeroesChannelsOneToNineteen) {
   for (int channel = 1; channel <= 20; ++channel) dmx.ChannelSet(channel, 255);
   ASSERT_EQ(AwaitSlots(lit), lit);
 
-  ProcessState state;
-  ControlStore store;
-  FakeHidTransport transport;
-  UsbLink usb(state, transport);
-  PortLibrary port("/nonexistent/");
-  SwitchOutputsOff(usb, port, dmx);
+  DmxOutput(dmx).SwitchOff();
   Slots expected(19, 0);
   expected.push_back(255);
   EXPECT_EQ(AwaitSlots(expected), expected);

@@ -171,6 +171,22 @@ TEST(EnginePass, ScalingPerModeUsesTheLevelOfThePreviousPass) {
   }
 }
 
+TEST(EnginePass, PublishedBandLevelsStopAtTheBarTopWhileTheFrameKeepsThem) {
+  EngineRig rig;
+  rig.state.LightMode = 2;
+  rig.store.SetState(LevelBar, 20);
+  float bands[kBandCount] = {};
+  bands[1] = 0.15f;  // gain 6
+  rig.SetBandBins(bands);
+  rig.engine.Pass();
+  rig.engine.Pass();
+  const float unclamped = 0.15f * 6 * 20 * 2.2f;
+  EXPECT_NEAR(rig.engine.BandSnapshot()[1], unclamped, 1e-4) << "the modes and DMX decide from this";
+  EXPECT_EQ(rig.state.BandLevels[1].load(), Indicators::kMaxLevel) << "what the bars and the other thread see";
+  EXPECT_EQ(rig.state.BandLevels[0].load(), 0.0f);
+  EXPECT_FLOAT_EQ(rig.state.BandLevels[kTotalSlot].load(), std::sqrt(0.15f)) << "the total is not clamped";
+}
+
 TEST(EnginePass, AClippedInputIsTheLoudestInTheLevelModes) {
   std::vector<std::int16_t> samples = ToneSamples(1000.0, 3000.0);
   samples.back() = -32768;
@@ -303,7 +319,7 @@ TEST(EnginePass, DmxBandValuesGoOutOnlyWhenTheyChange) {
   bands[0] = 0.3f;  // not part of the total
   bands[2] = 0.5f;  // total 0.5: gain 3
   rig.SetBandBins(bands);
-  const std::vector<std::string> bandValues = {"dmx 1 1", "dmx 3 2"};
+  const std::vector<std::string> bandValues = {"dmx 1 20", "dmx 3 40"};  // levels 1 and 2, 20 per unit
   // Mode 4 first sends 0 or 255 for each of the 18 channels; the band values follow.
   rig.engine.Pass();
   std::vector<std::string> dmx = CallsStartingWith(rig.outputs.calls, "dmx");

@@ -81,18 +81,16 @@ TEST_F(IndicatorsTest, BarHeightClampAndRow17PixelByPixel) {
   struct Case {
     float level;
     int d;
-    float storedBack;
   };
   const Case cases[] = {
-      {0.0f, 0, 0.0f},    {0.25f, 0, 0.25f},  {0.75f, 2, 0.75f},  {1.25f, 2, 1.25f}, {1.75f, 4, 1.75f},
-      {12.5f, 25, 12.5f}, {30.0f, 60, 30.0f}, {31.0f, 60, 30.0f}, {-3.0f, 0, -3.0f},
+      {0.0f, 0}, {0.25f, 0}, {0.75f, 2}, {1.25f, 2}, {1.75f, 4}, {12.5f, 25}, {30.0f, 60}, {31.0f, 60}, {-3.0f, 0},
   };
   for (const Case& c : cases) {
     const std::string what = "level " + std::to_string(c.level);
     indicators.DrawChannelLed(4, 1);
     state.BandLevels[3] = c.level;
     indicators.DrawBandBar(3);
-    EXPECT_EQ(state.BandLevels[3].load(), c.storedBack) << what;
+    EXPECT_EQ(state.BandLevels[3].load(), c.level) << what << ": drawing leaves the stored level alone";
     ExpectPicture(Shown(4), Layout(c.d, true), kOn, what);
     // The next lamp redraw puts the frame back into row 17 and keeps the bar.
     indicators.DrawChannelLed(4, 0);

@@ -1,6 +1,7 @@
 // The port library loader against a stand-in library that records its Out32 calls: the
 // writes arrive in order with their raw values, shutdown writes the idle values and then
-// unloads with no engine write after it, and a missing library makes writes do nothing.
+// unloads with no engine write after it, a port that hangs holds up no pass, and a missing
+// library makes writes do nothing.
 #include "devices/port_library.h"
 
 #include <dlfcn.h>
@@ -18,7 +19,6 @@
 #include "core/process_state.h"
 #include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
-#include "devices/shutdown_outputs.h"
 #include "devices/usb_link.h"
 #include "engine/engine_loop.h"
 #include "tests/doubles/engine_rig.h"
@@ -34,6 +34,18 @@ using Writes = std::vector<std::pair<int, int>>;
 
 const std::string kRecordingDir = GLIMMORA_BINARY_DIR "/tests/recording_port/";
 
+OutputFrame PortFrame(int data, int control) {
+  OutputFrame frame;
+  frame.lpt = LptFrame{data, control};
+  return frame;
+}
+
+OutputFrame UsbAndPortFrame(int c, int b, int d, int data, int control) {
+  OutputFrame frame = PortFrame(data, control);
+  frame.usb = UsbPortFrame{c, b, d, std::nullopt};
+  return frame;
+}
+
 class PortLibraryTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +54,10 @@ class PortLibraryTest : public testing::Test {
     ASSERT_NE(recorder_, nullptr) << dlerror();
     recorded_ = reinterpret_cast<int (*)(int*, int)>(dlsym(recorder_, "RecordedOut32"));
     ASSERT_NE(recorded_, nullptr);
+    hold_ = reinterpret_cast<void (*)()>(dlsym(recorder_, "HoldOut32"));
+    awaitHeld_ = reinterpret_cast<void (*)()>(dlsym(recorder_, "AwaitHeldOut32"));
+    release_ = reinterpret_cast<void (*)()>(dlsym(recorder_, "ReleaseOut32"));
+    ASSERT_TRUE(hold_ != nullptr && awaitHeld_ != nullptr && release_ != nullptr);
     Recorded();
   }
   void TearDown() override {
@@ -58,6 +74,9 @@ class PortLibraryTest : public testing::Test {
 
   void* recorder_ = nullptr;
   int (*recorded_)(int*, int) = nullptr;
+  void (*hold_)() = nullptr;       // the next Out32 hangs ...
+  void (*awaitHeld_)() = nullptr;  // ... which this waits for ...
+  void (*release_)() = nullptr;    // ... until this lets it go
 };
 
 TEST_F(PortLibraryTest, WritesArriveInOrderWithRawValues) {
@@ -70,10 +89,11 @@ TEST_F(PortLibraryTest, WritesArriveInOrderWithRawValues) {
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
   DeviceOutputs outputs(state, usb, port, keyboard, dmx);
-  outputs.WriteLptPort(kLptDataPort, 0xA5);
-  outputs.WriteLptPort(kLptControlPort, 4 + 1);
-  outputs.WriteLptPort(kLptDataPort, 255);
-  EXPECT_EQ(Recorded(), (Writes{{888, 0xA5}, {890, 5}, {888, 255}}));
+  outputs.Send(PortFrame(0xA5, 4 + 1));
+  outputs.Flush();
+  outputs.Send(PortFrame(255, 0));
+  outputs.Flush();
+  EXPECT_EQ(Recorded(), (Writes{{888, 0xA5}, {890, 5}, {888, 255}, {890, 0}}));
 }
 
 TEST_F(PortLibraryTest, ShutdownWritesIdleValuesThenUnloads) {
@@ -91,18 +111,17 @@ TEST_F(PortLibraryTest, ShutdownWritesIdleValuesThenUnloads) {
   DmxLibrary dmx("/nonexistent/");
   DeviceOutputs outputs(state, usb, port, keyboard, dmx);
 
-  outputs.WriteLptPort(kLptDataPort, 7);
-  outputs.SendUsbPass(1, 65, 129, std::nullopt);
+  // Posted before the pause: still sent, before the all-off values.
+  outputs.Send(UsbAndPortFrame(1, 65, 129, 7, 5));
   state.OutputsPaused = 1;
-  // The engine's writes of a pass already past its own check of the flag are dropped.
-  outputs.WriteLptPort(kLptControlPort, 4);
-  outputs.SendUsbPass(2, 66, 130, std::nullopt);
+  // The engine's frame of a pass already past its own check of the flag is dropped.
+  outputs.Send(UsbAndPortFrame(2, 66, 130, 9, 4));
   outputs.SwitchOutputsOff();
-  outputs.WriteLptPort(kLptDataPort, 9);
-  outputs.SendUsbPass(3, 67, 131, std::nullopt);
-  outputs.SetKeyboardLed('c', 1);
+  OutputFrame late = UsbAndPortFrame(3, 67, 131, 9, 4);
+  late.lockLeds = std::array<int, 3>{0, 1, 0};
+  outputs.Send(late);
 
-  EXPECT_EQ(Recorded(), (Writes{{888, 7}, {888, 0}, {890, 11}}));
+  EXPECT_EQ(Recorded(), (Writes{{888, 7}, {890, 5}, {888, 0}, {890, 11}}));
   EXPECT_EQ(transport.Commands("/dev/hidraw3"), (std::vector<int>{1, 65, 129, 0, 64, 128}));
   EXPECT_EQ(keyboard.presses, "") << "the restored lock keys stay as they are";
   port.WriteLptPort(kLptDataPort, 9);
@@ -131,12 +150,16 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   capture.level = 0x7FFF7FFF;
   capture.bins[100] = 1.0f;
 
+  // Flushed after each pass, so that no pass replaces another in the port's sender.
   store.SetState(LptToggle, 1);
   engine.Pass();
+  outputs.Flush();
   engine.Pass();
+  outputs.Flush();
   EXPECT_EQ(Recorded(), (Writes{{888, 255}, {890, 4}, {888, 255}, {890, 4}}));
   store.SetState(LptToggle, 0);
   engine.Pass();
+  outputs.Flush();
   EXPECT_EQ(Recorded(), (Writes{{888, 0}, {890, 11}}));
 
   store.SetState(LptToggle, 1);
@@ -217,7 +240,6 @@ TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitch
     }
     engine.Pass();
   }
-  EXPECT_EQ(Recorded().size(), 40u) << "the port's writes of every pass";
 
   state.OutputsPaused = 1;
   std::thread release([&transport] {
@@ -233,7 +255,62 @@ TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitch
   EXPECT_EQ(std::vector<int>(sent.end() - 9, sent.end()),
             (std::vector<int>{63, 127, 191, 192 + 3, 208 + (40 & 15), 224 + (40 >> 4), 0, 64, 128}))
       << "the last pass with the brightness of a pass it replaced, then all pins off";
-  EXPECT_EQ(Recorded(), (Writes{{888, 0}, {890, 11}}));
+  // The port's own sender went on meanwhile; passes it could not take in time were replaced.
+  const Writes writes = Recorded();
+  ASSERT_GE(writes.size(), 4u);
+  EXPECT_EQ(writes.size() % 2, 0u) << "data and control of each pass the port took";
+  EXPECT_EQ(Writes(writes.end() - 4, writes.end()), (Writes{{888, 255}, {890, 4}, {888, 0}, {890, 11}}))
+      << "the last pass, then the idle values";
+}
+
+TEST_F(PortLibraryTest, AHangingPortHoldsUpNoPassAndTheShutdownStillSwitchesEveryDeviceOff) {
+  PortLibrary port(kRecordingDir);
+  ASSERT_TRUE(port.Load());
+  ProcessState state;
+  state.UsbVendorId = 0x16C0;
+  state.UsbProductId = 0x05DF;
+  ControlStore store;
+  for (int pin = 1; pin <= kChannelCount; ++pin) {
+    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), "");
+    store.SetState(PinComboId(pin), pin);
+  }
+  FakeHidTransport transport;
+  transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
+  UsbLink usb(state, transport);
+  usb.UsbCheck();
+  ScriptedLockKeys keyboard;
+  DmxLibrary dmx("/nonexistent/");
+  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
+  Indicators indicators(state, store);
+  ChannelState channels(state, store, indicators);
+  FakeCapture capture;
+  NoSleepClock clock;
+  ScriptedHotkeyKeys keys;
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
+  state.LightMode = 4;
+  capture.level = 0x7FFF7FFF;
+  capture.bins[100] = 1.0f;
+  store.SetState(LptToggle, 1);
+
+  // The port hangs in the first pass's first write until released; were a pass to wait for
+  // it, the passes below would never end.
+  hold_();
+  engine.Pass();
+  awaitHeld_();
+  for (int pass = 0; pass < 20; ++pass) engine.Pass();
+  state.OutputsPaused = 1;
+  std::thread release([this] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    release_();
+  });
+  outputs.SwitchOutputsOff();
+  release.join();
+
+  EXPECT_EQ(Recorded(), (Writes{{888, 255}, {890, 4}, {888, 255}, {890, 4}, {888, 0}, {890, 11}}))
+      << "the first pass, the one pass that replaced the twenty others, then the idle values";
+  const std::vector<int> sent = transport.Commands("/dev/hidraw3");
+  ASSERT_GE(sent.size(), 6u);
+  EXPECT_EQ(std::vector<int>(sent.end() - 6, sent.end()), (std::vector<int>{63, 127, 191, 0, 64, 128}));
 }
 
 TEST_F(PortLibraryTest, MissingLibraryWritesNothing) {

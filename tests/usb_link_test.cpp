@@ -15,8 +15,8 @@
 #include "core/process_state.h"
 #include "devices/dmx_library.h"
 #include "devices/hid_access.h"
+#include "devices/output_devices.h"
 #include "devices/port_library.h"
-#include "devices/shutdown_outputs.h"
 #include "engine/usb_brightness.h"
 #include "tests/doubles/fake_hid_transport.h"
 
@@ -148,18 +148,17 @@ TEST_F(UsbLinkTest, UnplugAndReplugWithinOneCheckEach) {
 }
 
 TEST_F(UsbLinkTest, ShutdownBytesOnlyWhileConnected) {
-  PortLibrary port("/nonexistent/");
-  DmxLibrary dmx("/nonexistent/");
+  UsbOutput usb(link);
   transport.Attach(kController);
   Check();
-  SwitchOutputsOff(link, port, dmx);
+  usb.SwitchOff();
   EXPECT_EQ(Sent(), (Commands{0, 64, 128}));
 
   transport.Detach(kController.path);
   Check();
   transport.ClearReports();
   transport.Attach(kController);  // plugged in, but not yet seen by a check
-  SwitchOutputsOff(link, port, dmx);
+  usb.SwitchOff();
   EXPECT_TRUE(Sent().empty());
 }
 

@@ -2,25 +2,30 @@
 
 namespace glimmora {
 
-void RecordingOutputs::SendUsbPass(int portByteC, int portByteB, int portByteD, std::optional<UsbBrightness>) {
-  if (!recording) return;
-  calls.push_back("usb " + std::to_string(portByteC) + " " + std::to_string(portByteB) + " " +
-                  std::to_string(portByteD));
+std::vector<std::string> FrameLines(const OutputFrame& frame) {
+  std::vector<std::string> lines;
+  if (frame.lockLeds) {
+    const char keys[3] = {'n', 'c', 's'};
+    for (int i = 0; i < 3; ++i)
+      lines.push_back(std::string("led ") + keys[i] + " " + std::to_string((*frame.lockLeds)[i]));
+  }
+  if (frame.usb) {
+    lines.push_back("usb " + std::to_string(frame.usb->c) + " " + std::to_string(frame.usb->b) + " " +
+                    std::to_string(frame.usb->d));
+  }
+  if (frame.lpt) {
+    lines.push_back("lpt 888 " + std::to_string(frame.lpt->data));
+    lines.push_back("lpt 890 " + std::to_string(frame.lpt->control));
+  }
+  for (int i = 0; i < frame.dmxCount; ++i) {
+    lines.push_back("dmx " + std::to_string(frame.dmx[i].channel) + " " + std::to_string(frame.dmx[i].value));
+  }
+  return lines;
 }
 
-void RecordingOutputs::WriteLptPort(int port, int value) {
+void RecordingOutputs::Send(const OutputFrame& frame) {
   if (!recording) return;
-  calls.push_back("lpt " + std::to_string(port) + " " + std::to_string(value));
-}
-
-void RecordingOutputs::SetKeyboardLed(char key, int on) {
-  if (!recording) return;
-  calls.push_back(std::string("led ") + key + " " + std::to_string(on));
-}
-
-void RecordingOutputs::SetDmxChannel(int channel, int value) {
-  if (!recording) return;
-  calls.push_back("dmx " + std::to_string(channel) + " " + std::to_string(value));
+  for (std::string& line : FrameLines(frame)) calls.push_back(std::move(line));
 }
 
 }  // namespace glimmora

@@ -1,5 +1,5 @@
-// Records every device output the engine makes, as text lines such as "usb 0 64 128",
-// "lpt 888 5", "led n 1", "dmx 3 20".
+// Records every output frame the engine sends, as text lines in the order the parts go out:
+// "led n 1" (Num, Caps, Scroll Lock), "usb 0 64 128", "lpt 888 5", "lpt 890 11", "dmx 3 20".
 #pragma once
 
 #include <string>
@@ -11,14 +11,14 @@ namespace glimmora {
 
 class RecordingOutputs : public EngineOutputs {
  public:
-  void SendUsbPass(int portByteC, int portByteB, int portByteD, std::optional<UsbBrightness> brightness) override;
-  void WriteLptPort(int port, int value) override;
-  void SetKeyboardLed(char key, int on) override;
-  void SetDmxChannel(int channel, int value) override;
+  void Send(const OutputFrame& frame) override;
 
   std::vector<std::string> calls;
-  // With recording off the calls are dropped, so that the outputs themselves allocate nothing.
+  // With recording off the frames are dropped, so that the outputs themselves allocate nothing.
   bool recording = true;
 };
+
+// The frame as the lines RecordingOutputs records.
+std::vector<std::string> FrameLines(const OutputFrame& frame);
 
 }  // namespace glimmora

@@ -1,7 +1,9 @@
 // A stand-in port library for tests: Out32 records every (port, value) call instead of
 // touching hardware; RecordedOut32 hands the records to the test. When the environment names
 // a file in GLIMMORA_OUT32_LOG, each call is also appended to it as a line "port value", so
-// a test can follow the writes of a program it started.
+// a test can follow the writes of a program it started. HoldOut32 makes the next call hang
+// until ReleaseOut32, as a port that stops answering would.
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -11,9 +13,42 @@
 namespace {
 std::mutex recordsMutex;
 std::vector<std::pair<int, int>> records;  // guarded by recordsMutex
+std::mutex holdMutex;
+std::condition_variable holdChanged;
+bool holdNext = false;  // guarded by holdMutex
+bool holding = false;   // guarded by holdMutex
+
+void WaitWhileHeld() {
+  std::unique_lock lock(holdMutex);
+  if (!holdNext) return;
+  holding = true;
+  holdChanged.notify_all();
+  holdChanged.wait(lock, [] { return !holdNext; });
+  holding = false;
+}
 }  // namespace
 
+extern "C" __attribute__((visibility("default"))) void HoldOut32() {
+  std::lock_guard lock(holdMutex);
+  holdNext = true;
+}
+
+// Returns once a call hangs in the hold.
+extern "C" __attribute__((visibility("default"))) void AwaitHeldOut32() {
+  std::unique_lock lock(holdMutex);
+  holdChanged.wait(lock, [] { return holding; });
+}
+
+extern "C" __attribute__((visibility("default"))) void ReleaseOut32() {
+  {
+    std::lock_guard lock(holdMutex);
+    holdNext = false;
+  }
+  holdChanged.notify_all();
+}
+
 extern "C" __attribute__((visibility("default"))) void Out32(short port, short value) {
+  WaitWhileHeld();
   std::lock_guard lock(recordsMutex);
   records.emplace_back(port, value);
   if (const char* path = std::getenv("GLIMMORA_OUT32_LOG")) {

@@ -1,0 +1,25 @@
+// One device the engine's output frames go to: it sends its part of a frame, switches itself
+// off at exit and reports whether it is there to take frames.
+//
+// Thread: Send runs on the device's own sender thread (devices/device_outputs.h); SwitchOff
+// on the main thread once that thread has ended; Ready on any thread.
+#pragma once
+
+#include "engine/output_frame.h"
+
+namespace glimmora {
+
+class OutputDevice {
+ public:
+  virtual ~OutputDevice() = default;
+  // True when the frame has a part for this device.
+  virtual bool Takes(const OutputFrame& frame) const = 0;
+  // Sends the device's part of the frame; it may block for as long as the device takes.
+  virtual void Send(const OutputFrame& frame) = 0;
+  // The device's all-off values, sent and flushed.
+  virtual void SwitchOff() = 0;
+  // True while the device is there (controller open, library loaded).
+  virtual bool Ready() const = 0;
+};
+
+}  // namespace glimmora

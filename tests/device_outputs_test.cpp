@@ -1,0 +1,169 @@
+// The output frames and the device list: how a frame replaces one not yet sent, and that a
+// device whose sends hang holds up neither the caller nor the other devices, while the
+// shutdown still sends every device's last frame and then its all-off values, in list order.
+#include "devices/device_outputs.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/process_state.h"
+#include "engine/output_frame.h"
+#include "tests/doubles/recording_outputs.h"
+
+namespace glimmora {
+namespace {
+
+OutputFrame Frame(std::optional<UsbPortFrame> usb, std::optional<LptFrame> lpt, std::optional<std::array<int, 3>> leds,
+                  std::vector<DmxChange> dmx) {
+  OutputFrame frame;
+  frame.usb = usb;
+  frame.lpt = lpt;
+  frame.lockLeds = leds;
+  for (const DmxChange& change : dmx) frame.SetDmx(change.channel, change.value);
+  return frame;
+}
+
+TEST(OutputFrame, AReplacedFrameHandsOnWhatTheNewerOneLacks) {
+  const UsbBrightness bright{3, 40};
+  const struct {
+    const char* what;
+    OutputFrame older;
+    OutputFrame newer;
+    std::vector<std::string> merged;
+  } cases[] = {
+      {"newer parts win",
+       Frame(UsbPortFrame{1, 65, 129, {}}, LptFrame{1, 2}, std::array<int, 3>{1, 1, 1}, {}),
+       Frame(UsbPortFrame{2, 66, 130, {}}, LptFrame{3, 4}, std::array<int, 3>{0, 1, 0}, {}),
+       {"led n 0", "led c 1", "led s 0", "usb 2 66 130", "lpt 888 3", "lpt 890 4"}},
+      {"older parts stay",
+       Frame(UsbPortFrame{1, 65, 129, {}}, LptFrame{1, 2}, {}, {}),
+       Frame({}, {}, {}, {{5, 20}}),
+       {"usb 1 65 129", "lpt 888 1", "lpt 890 2", "dmx 5 20"}},
+      {"DMX changes of both, newer value per channel, first order kept",
+       Frame({}, {}, {}, {{1, 255}, {2, 255}, {3, 0}}),
+       Frame({}, {}, {}, {{2, 0}, {7, 40}}),
+       {"dmx 1 255", "dmx 2 0", "dmx 3 0", "dmx 7 40"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FrameLines(MergeFrames(c.older, c.newer)), c.merged) << c.what;
+
+  // The brightness of a replaced pass goes out with the pass that replaced it, unless it has its own.
+  EXPECT_EQ(
+      MergeFrames(Frame(UsbPortFrame{0, 64, 128, bright}, {}, {}, {}), Frame(UsbPortFrame{1, 65, 129, {}}, {}, {}, {}))
+          .usb->brightness->step,
+      40);
+  EXPECT_EQ(MergeFrames(Frame(UsbPortFrame{0, 64, 128, bright}, {}, {}, {}),
+                        Frame(UsbPortFrame{1, 65, 129, UsbBrightness{9, 1}}, {}, {}, {}))
+                .usb->brightness->brightness,
+            9);
+}
+
+TEST(OutputFrame, DmxValuesAreTwentyPerLevelUpTo255) {
+  const struct {
+    int level;
+    int value;
+  } cases[] = {{0, 0}, {1, 20}, {12, 240}, {13, 255}, {40, 255}, {-2, 0}, {1 << 30, 255}};
+  for (const auto& c : cases) EXPECT_EQ(DmxValueOf(c.level), c.value) << c.level;
+}
+
+// A device that records what it gets into a log shared with the others, and whose sends can
+// be held until the test lets them go.
+class LoggingDevice : public OutputDevice {
+ public:
+  LoggingDevice(std::string name, std::vector<std::string>& log, std::mutex& logMutex)
+      : name_(std::move(name)), log_(log), logMutex_(logMutex) {}
+  bool Takes(const OutputFrame&) const override { return true; }
+  void Send(const OutputFrame& frame) override {
+    {
+      std::unique_lock lock(holdMutex_);
+      if (holdNext_) {
+        holding_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !holdNext_; });
+      }
+    }
+    std::lock_guard lock(logMutex_);
+    log_.push_back(name_ + " " + FrameLines(frame).front());
+  }
+  void SwitchOff() override {
+    std::lock_guard lock(logMutex_);
+    log_.push_back(name_ + " off");
+  }
+  bool Ready() const override { return true; }
+
+  void Hold() {
+    std::lock_guard lock(holdMutex_);
+    holdNext_ = true;
+  }
+  void AwaitHeld() {
+    std::unique_lock lock(holdMutex_);
+    changed_.wait(lock, [this] { return holding_; });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(holdMutex_);
+      holdNext_ = false;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+  std::mutex& logMutex_;
+  std::mutex holdMutex_;
+  std::condition_variable changed_;
+  bool holdNext_ = false;
+  bool holding_ = false;
+};
+
+TEST(DeviceOutputs, AHangingDeviceHoldsUpNeitherTheSenderNorTheOthersAndStillGoesOffLast) {
+  for (int hung = 0; hung < 4; ++hung) {
+    std::vector<std::string> log;
+    std::mutex logMutex;
+    LoggingDevice a("a", log, logMutex), b("b", log, logMutex), c("c", log, logMutex), d("d", log, logMutex);
+    LoggingDevice* devices[] = {&a, &b, &c, &d};
+    ProcessState state;
+    DeviceOutputs outputs(state, {&a, &b, &c, &d});
+
+    devices[hung]->Hold();
+    outputs.Send(Frame({}, LptFrame{0, 0}, {}, {}));
+    devices[hung]->AwaitHeld();
+    // Were Send to wait for the hung device, this would never end.
+    for (int pass = 1; pass <= 20; ++pass) outputs.Send(Frame({}, LptFrame{pass, 0}, {}, {}));
+    state.OutputsPaused = 1;
+    outputs.Send(Frame({}, LptFrame{99, 0}, {}, {}));  // after the pause: dropped
+    std::thread release([device = devices[hung]] {
+      std::this_thread::sleep_for(std::chrono::seconds(2));
+      device->Release();
+    });
+    outputs.SwitchOutputsOff();
+    release.join();
+
+    const std::string name(1, static_cast<char>('a' + hung));
+    std::vector<std::string> hungLog, offs;
+    for (const std::string& line : log) {
+      if (line.starts_with(name + " ")) hungLog.push_back(line);
+      if (line.ends_with(" off")) offs.push_back(line);
+    }
+    EXPECT_EQ(hungLog, (std::vector<std::string>{name + " lpt 888 0", name + " lpt 888 20", name + " off"}))
+        << "the held frame, the one that replaced the others, then off";
+    EXPECT_EQ(offs, (std::vector<std::string>{"a off", "b off", "c off", "d off"})) << "hung: " << name;
+    for (const std::string other : {"a", "b", "c", "d"}) {
+      if (other == name) continue;
+      std::string last;
+      for (const std::string& line : log) {
+        if (line.starts_with(other + " lpt")) last = line;
+      }
+      EXPECT_EQ(last, other + " lpt 888 20") << "hung: " << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace glimmora
