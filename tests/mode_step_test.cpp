@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/control_ids.h"
+#include "engine/published_band_levels.h"
 #include "tests/doubles/recording_outputs.h"
 
 namespace glimmora {
@@ -17,7 +18,7 @@ class ModeStepTest : public ::testing::Test {
   // The pass's band frame, published to BandLevels as the engine does before the step.
   void SetLevel(int channel, float level) {
     snapshot[channel - 1] = level;
-    state.BandLevels[channel - 1] = level;
+    PublishBandLevel(state, channel - 1, level);
   }
 
   std::string LitChannels() const {
@@ -46,7 +47,7 @@ TEST_F(ModeStepTest, ManualLightsOnlyLevelsAboveTheirThreshold) {
   SetLevel(3, 39.0f);
   step.Run(1, 0, snapshot);
   EXPECT_EQ(LitChannels(), "2 3");
-  EXPECT_EQ(state.BandLevels[2].load(), 30.0f) << "the bar redraw holds a level above 30 at 30";
+  EXPECT_EQ(state.BandLevels[2].load(), 30.0f) << "the published level stops at 30; channel 3 went by 39";
 }
 
 TEST_F(ModeStepTest, AutoThresholdsJumpToLevelsAboveAndDropEveryAruthPass) {
