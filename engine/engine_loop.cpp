@@ -51,7 +51,8 @@ int Engine::Pass() {
   } else {
     SilenceBands(bands);
   }
-  // Published once, for the bar redraws of this pass and for the other thread.
+  // The clamp step: published once, held at the bar top, for the bar redraws of this pass and
+  // for the other thread; the frame the mode and DMX use keeps its levels.
   PublishBandLevels(state_, bands);
   if (!sounding_) HandleSilentPass(mode);
 

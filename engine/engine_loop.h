@@ -1,7 +1,8 @@
 // The engine loop: on every pass it reads the capture's level and spectrum, sums the 18 band
-// levels and their total, decides silence, applies the gain and the level control, runs the
-// light-music mode, the effect, the keyboard LEDs, the port bytes, the device outputs, the
-// hotkeys and the DMX band values, and then sleeps 5 or 50 ms.
+// levels and their total, decides silence, applies the gain and the level control, publishes
+// the band levels clamped at the bar top, runs the light-music mode and the effect, sends the
+// pass's output frame (lock-key LEDs, port bytes, DMX band values) to the outputs, runs the
+// hotkeys, and then sleeps 5 or 50 ms. The outputs never wait for a device.
 //
 // Thread: Run and Pass belong to the engine thread (tests call Pass on their own thread).
 // WaitForPassEnd may be called from any other thread; the engine thread is ended by a stop
