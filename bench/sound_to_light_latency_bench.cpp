@@ -1,0 +1,291 @@
+// Time from sound to light through the whole program path: 50 tone bursts (1000 Hz, 300 ms,
+// amplitude 16000) are played into the null sink of a private PulseAudio daemon, the real
+// capture records its monitor, the engine runs its passes in mode 4 on its own thread with
+// the real clock, and the device outputs go to a recording USB transport and, through the
+// DMX library, to a private olad. For each burst two times are taken from the moment its
+// first sample is played by the sink:
+//  - usb: the first USB report that lights a channel;
+//  - dmx: olad announcing DMX channel 12 at 255.
+// Reports median and 95th percentile of each in milliseconds as counters. Needs root (the
+// daemons run in a private network namespace with only loopback).
+#include <benchmark/benchmark.h>
+#include <ola/Callback.h>
+#include <ola/DmxBuffer.h>
+#include <ola/client/ClientWrapper.h>
+#include <ola/client/OlaClient.h>
+#include <pulse/simple.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/device_outputs.h"
+#include "devices/dmx_library.h"
+#include "devices/hid_transport.h"
+#include "devices/platform/x11_keyboard.h"
+#include "devices/port_library.h"
+#include "devices/usb_link.h"
+#include "engine/engine_loop.h"
+#include "engine/platform/pulse_capture.h"
+#include "engine/platform/sleep_clock.h"
+#include "tests/doubles/scripted_hotkey_keys.h"
+#include "tests/support/ola_daemon.h"
+#include "tests/support/pulse_daemon.h"
+#include "ui/store/control_ids.h"
+
+namespace glimmora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kBursts = 50;
+constexpr int kRate = 22050;
+constexpr int kChunk = kRate / 100;  // 10 ms
+constexpr int kBurstChunks = 30;     // 300 ms
+constexpr int kWatchedDmxChannel = 12;
+constexpr int kVendor = 0x16c0;
+constexpr int kProduct = 0x05df;
+
+std::string RunDir() {
+  char path[PATH_MAX] = {};
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string self(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+  self.erase(self.rfind('/'));
+  return self.substr(0, self.rfind('/') + 1) + "run/";
+}
+
+// One controller whose reports are kept with the time they were written.
+class TimedHidTransport : public HidTransport {
+ public:
+  std::vector<HidDeviceRecord> Enumerate() override { return {{"timed", kVendor, kProduct, 1}}; }
+  HidHandle OpenPath(const std::string&) override { return this; }
+  void Close(HidHandle) override {}
+  int Write(HidHandle, const std::uint8_t* data, std::size_t length) override {
+    std::lock_guard lock(mutex_);
+    if (length >= 2 && Lights(data[1]) && !lit_) lit_ = Clock::now();
+    return static_cast<int>(length);
+  }
+  void Forget() {
+    std::lock_guard lock(mutex_);
+    lit_.reset();
+  }
+  std::optional<Clock::time_point> Lit() const {
+    std::lock_guard lock(mutex_);
+    return lit_;
+  }
+
+ private:
+  // A port byte command (ports C, B, D) with any pin set.
+  static bool Lights(std::uint8_t command) { return command < 192 && (command & 63) != 0; }
+
+  mutable std::mutex mutex_;
+  std::optional<Clock::time_point> lit_;
+};
+
+// Plays silence into the default sink without a break, and a burst when asked; notes when
+// the burst's first sample is played (the moment of writing plus the stream's latency).
+class BurstPlayer {
+ public:
+  bool Start() {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(20'000, &spec));
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    stream_ = pa_simple_new(nullptr, "latency bench", PA_STREAM_PLAYBACK, nullptr, "bursts", &spec, nullptr,
+                            &attributes, nullptr);
+    if (stream_ == nullptr) return false;
+    thread_ = std::thread([this] { Play(); });
+    return true;
+  }
+  ~BurstPlayer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (stream_ != nullptr) pa_simple_free(stream_);
+  }
+  // Plays one burst; returns when its first sample has been written, with its play time.
+  Clock::time_point Burst() {
+    std::unique_lock lock(mutex_);
+    started_.reset();
+    burst_ = true;
+    changed_.wait(lock, [this] { return started_.has_value(); });
+    return *started_;
+  }
+
+ private:
+  void Play() {
+    std::vector<std::int16_t> silence(kChunk, 0);
+    std::vector<std::int16_t> tone(static_cast<std::size_t>(kChunk * kBurstChunks));
+    for (std::size_t n = 0; n < tone.size(); ++n) {
+      tone[n] = static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * 1000 * n / kRate)));
+    }
+    while (!stop_) {
+      bool burst = false;
+      {
+        std::lock_guard lock(mutex_);
+        burst = burst_;
+        burst_ = false;
+      }
+      if (!burst) {
+        pa_simple_write(stream_, silence.data(), silence.size() * sizeof(std::int16_t), nullptr);
+        continue;
+      }
+      const pa_usec_t latency = pa_simple_get_latency(stream_, nullptr);
+      const Clock::time_point played = Clock::now() + std::chrono::microseconds(latency);
+      for (int c = 0; c < kBurstChunks; ++c) {
+        pa_simple_write(stream_, tone.data() + c * kChunk, kChunk * sizeof(std::int16_t), nullptr);
+        if (c == 0) {
+          std::lock_guard lock(mutex_);
+          started_ = played;
+          changed_.notify_all();
+        }
+      }
+    }
+  }
+
+  pa_simple* stream_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool burst_ = false;                        // guarded by mutex_
+  std::optional<Clock::time_point> started_;  // guarded by mutex_
+};
+
+// Follows the watched DMX channel as olad announces it.
+struct DmxWatcher {
+  void OnDmx(const ola::client::DMXMetadata&, const ola::DmxBuffer& data) {
+    value = data.Get(kWatchedDmxChannel - 1);
+    if (value == 255 && !lit) lit = Clock::now();
+  }
+  void OnRegistered(const ola::client::Result& result) { registered = result.Success(); }
+  int value = -1;
+  std::optional<Clock::time_point> lit;
+  bool registered = false;
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
+  return values[std::min(index, values.size() - 1)];
+}
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void BM_ToneBurstToLight(benchmark::State& bench) {
+  if (geteuid() != 0 || !OlaDaemon::EnterPrivateNetwork()) {
+    bench.SkipWithError("needs root for a private network namespace");
+    return;
+  }
+  PulseDaemon pulse;
+  OlaDaemon olad;
+  if (!pulse.Start() || !olad.Start()) {
+    bench.SkipWithError("PulseAudio or olad did not start");
+    return;
+  }
+  pulse.PointClientsHere();
+
+  ProcessState state;
+  ControlStore store;
+  Indicators indicators(state, store);
+  ChannelState channels(state, store, indicators);
+  for (int pin = 1; pin <= kChannelCount; ++pin) {
+    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), std::to_string(item));
+    store.SetState(PinComboId(pin), pin);
+  }
+  store.SetChangeNotifier([] {});
+  state.UsbVendorId = kVendor;
+  state.UsbProductId = kProduct;
+  TimedHidTransport transport;
+  UsbLink usb(state, store, transport);
+  usb.UsbCheck();
+  PortLibrary port(RunDir());
+  X11Keyboard keyboard(":31999");  // no display: the lock keys stay out of the path
+  DmxLibrary dmx(RunDir());
+  PulseCapture capture;
+  if (!dmx.Load() || !capture.Start()) {
+    bench.SkipWithError("the DMX library or the capture did not start");
+    return;
+  }
+  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
+  SleepClock clock;
+  ScriptedHotkeyKeys keys;
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
+  state.LightMode = 4;
+
+  ola::client::OlaClientWrapper wrapper(false);
+  if (!wrapper.Setup()) {
+    bench.SkipWithError("no OLA client connection");
+    return;
+  }
+  DmxWatcher watcher;
+  ola::client::OlaClient* client = wrapper.GetClient();
+  client->SetDMXCallback(ola::NewCallback(&watcher, &DmxWatcher::OnDmx));
+  client->RegisterUniverse(1, ola::client::REGISTER, ola::NewSingleCallback(&watcher, &DmxWatcher::OnRegistered));
+  ola::io::SelectServer* server = wrapper.GetSelectServer();
+  for (int i = 0; i < 50 && !watcher.registered; ++i) server->RunOnce(ola::TimeInterval(0, 10000));
+  auto runOla = [&](Clock::duration limit, auto done) {
+    const Clock::time_point end = Clock::now() + limit;
+    while (!done() && Clock::now() < end) server->RunOnce(ola::TimeInterval(0, 1000));
+  };
+
+  BurstPlayer player;
+  if (!player.Start()) {
+    bench.SkipWithError("no playback stream");
+    return;
+  }
+  std::atomic<bool> stop{false};
+  std::thread engineThread([&] {
+    while (!stop) {
+      const int sleepMs = engine.Pass();
+      store.TakeChanges();
+      clock.SleepMs(sleepMs);
+    }
+  });
+  for (int i = 0; i < 100 && capture.State() != CaptureState::kRecording; ++i) std::this_thread::sleep_for(50ms);
+
+  std::vector<double> usbMs;
+  std::vector<double> dmxMs;
+  for (auto _ : bench) {
+    for (int b = 0; b < kBursts; ++b) {
+      // Silence long enough for the engine to switch every channel off; the watched DMX
+      // channel is set back to 0 by hand, since silence sends no value for it.
+      std::this_thread::sleep_for(700ms);
+      dmx.ChannelSet(kWatchedDmxChannel, 0);
+      runOla(2s, [&] { return watcher.value == 0; });
+      transport.Forget();
+      watcher.lit.reset();
+      const Clock::time_point played = player.Burst();
+      runOla(2s, [&] { return watcher.lit.has_value() && transport.Lit().has_value(); });
+      if (const auto lit = transport.Lit()) usbMs.push_back(Millis(*lit - played));
+      if (watcher.lit) dmxMs.push_back(Millis(*watcher.lit - played));
+      std::this_thread::sleep_for(300ms);  // the rest of the burst
+    }
+  }
+  stop = true;
+  engineThread.join();
+  bench.counters["usb_median_ms"] = Percentile(usbMs, 0.5);
+  bench.counters["usb_p95_ms"] = Percentile(usbMs, 0.95);
+  bench.counters["dmx_median_ms"] = Percentile(dmxMs, 0.5);
+  bench.counters["dmx_p95_ms"] = Percentile(dmxMs, 0.95);
+  bench.counters["usb_seen"] = static_cast<double>(usbMs.size());
+  bench.counters["dmx_seen"] = static_cast<double>(dmxMs.size());
+}
+BENCHMARK(BM_ToneBurstToLight)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace glimmora

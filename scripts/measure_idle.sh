@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Idle cost of Glimmora in the tray: its CPU share and wake-ups, and the sound server's CPU
+# share with and without Glimmora's record stream. Everything runs in a folder, a network
+# namespace (loopback only), an Xvfb with trayer and a PulseAudio daemon of its own; the
+# program starts from a fresh folder with the shipped files (silence, the default effect
+# playing, window hidden in the tray).
+#
+#   scripts/measure_idle.sh [BUILD_DIR] [SECONDS]      (as root; defaults: build, 60)
+#
+# SINK_ARGS sets the null sink's format (default: a desktop's 48000 Hz stereo float).
+# Prints one line per figure; CPU shares are of one core, wake-ups are the program's
+# voluntary and involuntary context switches per second, summed over its threads.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$source_dir/build}" && pwd)
+seconds=${2:-60}
+sink_args=${SINK_ARGS:-rate=48000 channels=2 format=float32le}
+
+if [ "${GLIMMORA_MEASURE_INSIDE:-}" != 1 ]; then
+  exec env GLIMMORA_MEASURE_INSIDE=1 SINK_ARGS="$sink_args" unshare -n "$0" "$build" "$seconds"
+fi
+ip link set lo up
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'
+}
+hz=$(getconf CLK_TCK)
+share() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * t / hz / s}'; }
+
+# Sound server: a null sink whose monitor is the default source.
+mkdir -p "$work/pulse" "$work/runtime" "$work/run"
+cat >"$work/pulse/startup.pa" <<EOF
+load-module module-null-sink sink_name=measure $sink_args
+load-module module-native-protocol-unix
+set-default-sink measure
+set-default-source measure.monitor
+EOF
+export HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" PULSE_RUNTIME_PATH="$work/pulse"
+export PULSE_STATE_PATH="$work/pulse" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
+pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
+  --log-target=file:"$work/pulse/log" -F "$work/pulse/startup.pa" 2>/dev/null &
+server=$!
+pids+=("$server")
+for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+export PULSE_SERVER="unix:$work/pulse/native"
+
+sleep 2
+before=$(ticks "$server")
+sleep "$seconds"
+echo "server CPU without a client: $(share $(($(ticks "$server") - before))) %"
+
+# Display and tray host.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 640x480x24 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xwininfo -name panel >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The program from a fresh folder with the shipped files.
+cp "$build/run/glimmora" "$build/run/libglimmora-port.so" "$build/run/libglimmora-dmx.so" "$work/run/"
+cp "$source_dir"/data/* "$work/run/"
+(cd "$work/run" && XDG_RUNTIME_DIR="$work/runtime" exec ./glimmora >"$work/program.log" 2>&1) &
+program=$!
+pids+=("$program")
+sleep 5
+
+program_before=$(ticks "$program")
+switches_before=$(switches "$program")
+server_before=$(ticks "$server")
+sleep "$seconds"
+echo "program CPU in the tray: $(share $(($(ticks "$program") - program_before))) %"
+echo "program wake-ups: $(( ($(switches "$program") - switches_before) / seconds )) /s"
+echo "server CPU while capturing: $(share $(($(ticks "$server") - server_before))) %"
