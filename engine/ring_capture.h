@@ -2,6 +2,10 @@
 // samples in the ring, on the reference scale (engine/fft_analysis.h). The real capture feeds
 // the ring from the sound server; tests feed it synthetic samples.
 //
+// A pass that finds nothing written since the previous one gets the previous answer again,
+// and latest samples that are all 0 give 0s without a transform, so silence and passes
+// faster than the sound arrives cost no FFT.
+//
 // Threads: Level and Spectrum on the engine thread only; the ring takes its writes from
 // any one other thread.
 #pragma once
@@ -26,7 +30,13 @@ class RingCapture : public Capture {
  private:
   SampleRing ring_;
   SpectrumAnalysis analysis_;
-  std::array<std::int16_t, kSpectrumSamples> latest_{};  // engine thread only
+  // Engine thread only: the latest samples, and the last answers with the ring's version
+  // they were computed for.
+  std::array<std::int16_t, kSpectrumSamples> latest_{};
+  std::array<float, kSpectrumBins> spectrum_{};
+  std::uint64_t spectrumVersion_ = 0;
+  std::uint32_t level_ = 0;
+  std::uint64_t levelVersion_ = 0;
 };
 
 }  // namespace glimmora

@@ -6,7 +6,11 @@ namespace glimmora {
 
 void SampleRing::Write(std::span<const std::int16_t> samples) {
   if (samples.size() > kCapacity) samples = samples.last(kCapacity);
+  const auto sound = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
+  const auto zeros = static_cast<std::uint64_t>(sound - samples.rbegin());
   std::lock_guard lock(mutex_);
+  ++tally_.version;
+  tally_.zeros = sound == samples.rend() ? tally_.zeros + zeros : zeros;
   const std::size_t first = std::min(samples.size(), kCapacity - next_);
   std::copy_n(samples.begin(), first, samples_.begin() + static_cast<std::ptrdiff_t>(next_));
   std::copy(samples.begin() + static_cast<std::ptrdiff_t>(first), samples.end(), samples_.begin());
@@ -16,6 +20,13 @@ void SampleRing::Write(std::span<const std::int16_t> samples) {
 void SampleRing::Clear() {
   std::lock_guard lock(mutex_);
   samples_.fill(0);
+  ++tally_.version;
+  tally_.zeros = kCapacity;
+}
+
+SampleRing::Tally SampleRing::Count() const {
+  std::lock_guard lock(mutex_);
+  return tally_;
 }
 
 void SampleRing::Latest(std::span<std::int16_t> out) const {

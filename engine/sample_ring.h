@@ -25,10 +25,19 @@ class SampleRing {
   // Samples never written read as 0.
   void Latest(std::span<std::int16_t> out) const;
 
+  struct Tally {
+    std::uint64_t version = 0;  // changes with every Write and Clear
+    std::uint64_t zeros = 0;    // how many of the latest samples are 0, counted from the newest
+  };
+  // What a reader needs to know whether the latest samples can have changed since it last
+  // looked, and whether they are silence, without copying them.
+  Tally Count() const;
+
  private:
   mutable std::mutex mutex_;
   std::array<std::int16_t, kCapacity> samples_{};  // guarded by mutex_
   std::size_t next_ = 0;                           // guarded by mutex_; slot of the next write
+  Tally tally_{0, kCapacity};                      // guarded by mutex_
 };
 
 }  // namespace glimmora

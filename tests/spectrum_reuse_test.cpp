@@ -1,0 +1,73 @@
+// A RingCapture reuses its last answers while nothing new was written and answers 0s for
+// silence without a transform: after every kind of write (sound, a little silence after
+// sound, silence filling the window, one sample after silence, a clear) its level and
+// spectrum equal those computed afresh from the ring's latest samples, however often asked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "engine/fft_analysis.h"
+#include "engine/ring_capture.h"
+
+namespace glimmora {
+namespace {
+
+std::vector<std::int16_t> Tone(std::size_t count, double bin) {
+  std::vector<std::int16_t> samples(count);
+  for (std::size_t n = 0; n < count; ++n) {
+    samples[n] = static_cast<std::int16_t>(
+        std::lround(12000 * std::sin(2 * std::numbers::pi * bin * static_cast<double>(n) / kSpectrumSamples)));
+  }
+  return samples;
+}
+
+TEST(SpectrumReuse, AnswersEqualAFreshAnalysisAfterEveryWrite) {
+  RingCapture capture;
+  SpectrumAnalysis fresh;
+  const struct {
+    const char* what;
+    std::function<void(SampleRing&)> write;
+    bool silent;  // the whole window is 0
+  } steps[] = {
+      {"nothing written yet", [](SampleRing&) {}, true},
+      {"a tone", [](SampleRing& r) { r.Write(Tone(kSpectrumSamples, 100)); }, false},
+      {"nothing new", [](SampleRing&) {}, false},
+      {"another tone", [](SampleRing& r) { r.Write(Tone(300, 37.5)); }, false},
+      {"a little silence", [](SampleRing& r) { r.Write(std::vector<std::int16_t>(1000)); }, false},
+      {"silence up to two samples short of the window",
+       [](SampleRing& r) { r.Write(std::vector<std::int16_t>(kSpectrumSamples - 1002)); }, false},
+      {"the window's last two samples of silence", [](SampleRing& r) { r.Write(std::vector<std::int16_t>(2)); }, true},
+      {"one sample after silence", [](SampleRing& r) { r.Write(std::vector<std::int16_t>{-32768}); }, false},
+      {"a tone then a clear",
+       [](SampleRing& r) {
+         r.Write(Tone(500, 3));
+         r.Clear();
+       },
+       true},
+  };
+  for (const auto& step : steps) {
+    step.write(capture.Ring());
+    std::array<std::int16_t, kSpectrumSamples> latest;
+    capture.Ring().Latest(latest);
+    std::array<float, kSpectrumBins> expected;
+    fresh.Magnitudes(latest, expected);
+    for (int ask = 0; ask < 2; ++ask) {
+      std::array<float, kSpectrumBins> spectrum;
+      spectrum.fill(-1.0f);
+      EXPECT_EQ(capture.Level(), LevelWord(latest)) << step.what;
+      capture.Spectrum(spectrum);
+      EXPECT_EQ(spectrum, expected) << step.what << ", asked " << ask + 1 << " times";
+      EXPECT_EQ(std::all_of(spectrum.begin(), spectrum.end(), [](float m) { return m == 0.0f; }), step.silent)
+          << step.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace glimmora
