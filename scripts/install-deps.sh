@@ -9,7 +9,7 @@ packages=(
   # Qt's own dialogs in the language chosen
   qt6-translations-l10n
   libpulse-dev libfftw3-dev libhidapi-dev libola-dev
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxi-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool trayer x11-utils imagemagick

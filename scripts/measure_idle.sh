@@ -7,7 +7,9 @@
 #
 #   scripts/measure_idle.sh [BUILD_DIR] [SECONDS]      (as root; defaults: build, 60)
 #
-# SINK_ARGS sets the null sink's format (default: a desktop's 48000 Hz stereo float).
+# SINK_ARGS sets the null sink's format (default: a desktop's 48000 Hz stereo float); the
+# server suspends an idle sink after 5 s as a desktop's does. TONE=1 plays a tone into the
+# sink through both server measurements, for the cost of recording while sound plays.
 # Prints one line per figure; CPU shares are of one core, wake-ups are the program's
 # voluntary and involuntary context switches per second, summed over its threads.
 set -euo pipefail
@@ -18,7 +20,7 @@ seconds=${2:-60}
 sink_args=${SINK_ARGS:-rate=48000 channels=2 format=float32le}
 
 if [ "${GLIMMORA_MEASURE_INSIDE:-}" != 1 ]; then
-  exec env GLIMMORA_MEASURE_INSIDE=1 SINK_ARGS="$sink_args" unshare -n "$0" "$build" "$seconds"
+  exec env GLIMMORA_MEASURE_INSIDE=1 SINK_ARGS="$sink_args" TONE="${TONE:-}" unshare -n "$0" "$build" "$seconds"
 fi
 ip link set lo up
 
@@ -43,6 +45,7 @@ mkdir -p "$work/pulse" "$work/runtime" "$work/run"
 cat >"$work/pulse/startup.pa" <<EOF
 load-module module-null-sink sink_name=measure $sink_args
 load-module module-native-protocol-unix
+load-module module-suspend-on-idle
 set-default-sink measure
 set-default-source measure.monitor
 EOF
@@ -54,6 +57,11 @@ server=$!
 pids+=("$server")
 for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
 export PULSE_SERVER="unix:$work/pulse/native"
+if [ "${TONE:-}" = 1 ]; then
+  sox -n -r 48000 -c 2 -b 16 -e signed -t raw - synth $((3 * seconds + 30)) sine 440 vol 0.3 2>/dev/null |
+    pacat --raw --rate=48000 --channels=2 --format=s16le &
+  pids+=($!)
+fi
 
 sleep 2
 before=$(ticks "$server")

@@ -1,6 +1,7 @@
 // The hotkey keys read from an X server: under an Xvfb of the test's own, keys held with
 // xdotool (Shift and Alt of either side, F6 to F8) read as held and released ones as free;
-// without a display every key reads as released.
+// a combination pressed and released between two reads reads as held once; without a display
+// every key reads as released.
 #include "engine/platform/x11_hotkey_keys.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,18 @@ TEST(X11HotkeyKeys, HeldKeysOfEitherSideReadAsHeld) {
     x.Run(std::string("xdotool keyup ") + c.xdotoolKeys);
     EXPECT_EQ(Describe(keys.Read()), "") << c.xdotoolKeys << " released";
   }
+}
+
+TEST(X11HotkeyKeys, APressBetweenTwoReadsReadsAsHeldOnce) {
+  testing::XvfbSession xvfb(testing::XvfbSession::Options{320, 240});
+  ASSERT_TRUE(xvfb.Running()) << "Xvfb did not start";
+  X11HotkeyKeys keys(xvfb.Display());
+  ASSERT_TRUE(keys.HasDisplay());
+  const testing::XDisplay x(xvfb.Display());
+  EXPECT_EQ(Describe(keys.Read()), "");
+  x.Run("xdotool key Shift_L+Alt_R+F8");
+  EXPECT_EQ(Describe(keys.Read()), "shift alt F8 ");
+  EXPECT_EQ(Describe(keys.Read()), "");
 }
 
 }  // namespace

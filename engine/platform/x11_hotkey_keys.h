@@ -1,8 +1,13 @@
-// HotkeyKeys over X11: the whole keyboard's state from XQueryKeymap, whichever window has the
-// focus. Shift and Alt count on either side; every key is found through its keysym in the
-// server's keymap. The display connection is opened once, by the constructor, and used by
-// the engine thread alone. Without a display (a pure Wayland session) every key reads as
-// released.
+// HotkeyKeys over X11, whichever window has the focus. Shift and Alt count on either side;
+// every key is found through its keysym in the server's keymap. The display connection is
+// opened once, by the constructor, and used by the engine thread alone. Without a display
+// (a pure Wayland session) every key reads as released.
+//
+// The keyboard's state is read once with XQueryKeymap and then followed through the X Input
+// extension's raw key events, which reach the root window from any program: a Read takes the
+// events that have arrived and costs no round trip to the server. A key pressed and released
+// between two Reads reads as held once. Without that extension every Read asks the server
+// with XQueryKeymap.
 //
 // Thread: the engine thread.
 #pragma once
@@ -31,9 +36,16 @@ class X11HotkeyKeys : public HotkeyKeys {
   HeldKeys Read() override;
 
  private:
+  using Keymap = std::array<char, 32>;  // one bit per key code, as XQueryKeymap gives it
+
   void Connect(const char* displayName);
+  bool FollowRawEvents();
+  void TakeEvents();
 
   Display* display_ = nullptr;
+  int inputOpcode_ = -1;  // the X Input extension's major opcode; -1: every Read queries
+  Keymap held_{};         // keys held now
+  Keymap pressed_{};      // keys pressed since the last Read
   // Key codes, 0 where the keymap has no key for the keysym.
   std::array<unsigned char, 2> shift_{};
   std::array<unsigned char, 2> alt_{};
