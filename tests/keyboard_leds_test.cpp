@@ -121,5 +121,19 @@ TEST_F(XvfbKeyboardTest, HeldKeyReadsNeitherOnNorOff) {
   XCloseDisplay(display);
 }
 
+// The lock states follow changes made by another program, as soon as they are made.
+TEST_F(XvfbKeyboardTest, LockChangedByAnotherProgramReadsSo) {
+  Display* display = XOpenDisplay(display_.c_str());
+  ASSERT_NE(display, nullptr);
+  const unsigned keycode = XKeysymToKeycode(display, XK_Caps_Lock);
+  for (const int wanted : {1, 0, 1}) {
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(Locks(), wanted * 10);
+  }
+  XCloseDisplay(display);
+}
+
 }  // namespace
 }  // namespace glimmora

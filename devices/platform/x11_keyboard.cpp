@@ -23,10 +23,11 @@ void X11Keyboard::Connect(const char* displayName) {
   int error = 0;
   int major = XkbMajorVersion;
   int minor = XkbMinorVersion;
+  int testEvent = 0;
   int testMajor = 0;
   int testMinor = 0;
   if (!XkbQueryExtension(display, &opcode, &event, &error, &major, &minor) ||
-      !XTestQueryExtension(display, &event, &error, &testMajor, &testMinor)) {
+      !XTestQueryExtension(display, &testEvent, &error, &testMajor, &testMinor)) {
     XCloseDisplay(display);
     return;
   }
@@ -35,12 +36,18 @@ void X11Keyboard::Connect(const char* displayName) {
   auto key = [display](const char* indicator, KeySym sym) {
     const Atom name = XInternAtom(display, indicator, False);
     Bool on = False;
-    if (!XkbGetNamedIndicator(display, name, nullptr, &on, nullptr, nullptr)) return Key{};
-    return Key{name, static_cast<unsigned char>(XKeysymToKeycode(display, sym))};
+    int index = 0;
+    if (!XkbGetNamedIndicator(display, name, &index, &on, nullptr, nullptr)) return Key{};
+    return Key{name, static_cast<unsigned char>(XKeysymToKeycode(display, sym)), index};
   };
   caps_ = key("Caps Lock", XK_Caps_Lock);
   num_ = key("Num Lock", XK_Num_Lock);
   scroll_ = key("Scroll Lock", XK_Scroll_Lock);
+  // Notifications first, then the state they start from: one that comes in between carries
+  // the newer state and is taken after it.
+  XkbSelectEventDetails(display, XkbUseCoreKbd, XkbIndicatorStateNotify, XkbAllIndicatorsMask, XkbAllIndicatorsMask);
+  XkbGetIndicatorState(display, XkbUseCoreKbd, &indicators_);
+  xkbEvent_ = event;
   display_ = display;
 }
 
@@ -90,8 +97,16 @@ void X11Keyboard::PressAndRelease(char key) {
 }
 
 bool X11Keyboard::IndicatorOn(const Key& key) {
-  Bool on = False;
-  return XkbGetNamedIndicator(display_, key.indicator, nullptr, &on, nullptr, nullptr) && on;
+  TakeEvents();
+  return (indicators_ >> key.index & 1u) != 0;
+}
+
+void X11Keyboard::TakeEvents() {
+  while (XPending(display_) > 0) {
+    XkbEvent event;
+    XNextEvent(display_, &event.core);
+    if (event.type == xkbEvent_ && event.any.xkb_type == XkbIndicatorStateNotify) indicators_ = event.indicators.state;
+  }
 }
 
 }  // namespace glimmora

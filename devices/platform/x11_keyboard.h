@@ -1,8 +1,12 @@
 // KeyboardLeds over X11: the lock states are the XKB indicators "Caps Lock", "Num Lock" and
 // "Scroll Lock", a held key is seen in XQueryKeymap, and a lock is toggled by an XTest
 // press and release of its key; when the key does not move its indicator (Scroll Lock in
-// most X keymaps binds no modifier), the indicator is switched directly. Without a display (or without XKB/XTest) every
-// call does nothing and every state reads 0.
+// most X keymaps binds no modifier), the indicator is switched directly. Without a display
+// (or without XKB/XTest) every call does nothing and every state reads 0.
+//
+// The indicators are read once and then followed through the server's XKB indicator
+// notifications, which come only when a lock changes: reading a lock state costs no round
+// trip to the server.
 //
 // Thread: any; one display connection of its own, used under a mutex.
 #pragma once
@@ -36,15 +40,20 @@ class X11Keyboard : public KeyboardLeds {
   struct Key {
     unsigned long indicator = 0;  // atom of the XKB indicator name
     unsigned char keycode = 0;
+    int index = 0;  // the indicator's bit in the server's indicator state
   };
 
   void Connect(const char* displayName);
   const Key* Find(char key) const;
   // The XKB indicator's state. Requires mutex_ and a display.
   bool IndicatorOn(const Key& key);
+  // Takes the notifications that have arrived. Requires mutex_ and a display.
+  void TakeEvents();
 
   std::mutex mutex_;
-  Display* display_ = nullptr;  // guarded by mutex_ after construction
+  Display* display_ = nullptr;   // guarded by mutex_ after construction
+  int xkbEvent_ = 0;             // the XKB extension's event code
+  unsigned int indicators_ = 0;  // guarded by mutex_; one bit per indicator, as notified
   Key caps_;
   Key num_;
   Key scroll_;
