@@ -11,10 +11,13 @@ namespace glimmora {
 namespace {
 
 constexpr pa_sample_spec kSampleSpec{PA_SAMPLE_S16LE, 22050, 1};
-constexpr pa_usec_t kFragmentUsec = 10'000;         // about 10 ms per fragment
+// About 20 ms per fragment: the sound server converts and sends each fragment on its own
+// wake-up, and 10 ms fragments cost it several times as much for 10 ms less delay.
+constexpr pa_usec_t kFragmentUsec = 20'000;
 constexpr pa_usec_t kRetryUsec = 1'000'000;         // a lost server is retried once a second
 constexpr pa_usec_t kConnectLimitUsec = 5'000'000;  // a server that does not answer counts as lost
-// Samples older than this answer silence: a recording stream delivers every 10 ms or so.
+// Samples older than this answer silence: a recording stream delivers every 20 ms or so, and
+// nothing while the server has suspended an idle source.
 constexpr std::chrono::milliseconds kStaleAfter{500};
 
 std::int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
@@ -137,9 +140,12 @@ struct PulseCapture::Connection {
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &kSampleSpec));
     // DONT_MOVE: when the source goes away the stream ends instead of being moved to
-    // another source the user did not choose.
+    // another source the user did not choose. DONT_INHIBIT_AUTO_SUSPEND: a server that
+    // suspends idle devices may do so while we record (the monitor of a sink that plays
+    // nothing only gives silence), instead of keeping them running for us.
     if (pa_stream_connect_record(stream, device.c_str(), &attributes,
-                                 static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE)) < 0) {
+                                 static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
+                                                                PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND)) < 0) {
       Fail(pa_strerror(pa_context_errno(context)));
     }
   }
