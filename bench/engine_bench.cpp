@@ -4,10 +4,13 @@
 //    makes no mode decision;
 //  - BM_SoundingPassModeOne: the same in mode 1, with its 18 lamp and 18 bar redraws and a GUI
 //    that takes the store's changes after every pass.
+// Each with 20 ms of new samples written before every pass (FreshSamples, a new spectrum),
+// and with nothing new since the previous pass (the last spectrum is reused).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,7 @@
 namespace glimmora {
 namespace {
 
-void RunPasses(benchmark::State& bench, int mode) {
+void RunPasses(benchmark::State& bench, int mode, bool freshSamples) {
   ProcessState state;
   ControlStore store;
   Indicators indicators(state, store);
@@ -45,7 +48,7 @@ void RunPasses(benchmark::State& bench, int mode) {
   store.SetState(LptToggle, 1);
 
   // Music-like sound: three tones in different bands.
-  std::vector<std::int16_t> samples(8192);
+  std::vector<std::int16_t> samples(22050);
   for (std::size_t n = 0; n < samples.size(); ++n) {
     const double t = static_cast<double>(n) / 22050.0;
     samples[n] = static_cast<std::int16_t>(std::lround(4000 * std::sin(2 * std::numbers::pi * 90 * t) +
@@ -53,17 +56,27 @@ void RunPasses(benchmark::State& bench, int mode) {
                                                        2000 * std::sin(2 * std::numbers::pi * 5000 * t)));
   }
   capture.Ring().Write(samples);
+  constexpr std::size_t kFragment = 441;  // 20 ms
+  std::size_t next = 0;
   for (auto _ : bench) {
+    if (freshSamples) {
+      capture.Ring().Write(std::span(samples).subspan(next, kFragment));
+      next = next + 2 * kFragment <= samples.size() ? next + kFragment : 0;
+    }
     benchmark::DoNotOptimize(engine.Pass());
     benchmark::DoNotOptimize(store.TakeChanges());
   }
   if (!engine.LastPassSounding()) bench.SkipWithError("the pass was silent");
 }
 
-void BM_SoundingPassModeZero(benchmark::State& bench) { RunPasses(bench, 0); }
-void BM_SoundingPassModeOne(benchmark::State& bench) { RunPasses(bench, 1); }
+void BM_SoundingPassModeZero(benchmark::State& bench) { RunPasses(bench, 0, false); }
+void BM_SoundingPassModeOne(benchmark::State& bench) { RunPasses(bench, 1, false); }
+void BM_SoundingPassModeZeroFreshSamples(benchmark::State& bench) { RunPasses(bench, 0, true); }
+void BM_SoundingPassModeOneFreshSamples(benchmark::State& bench) { RunPasses(bench, 1, true); }
 BENCHMARK(BM_SoundingPassModeZero)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SoundingPassModeOne)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SoundingPassModeZeroFreshSamples)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SoundingPassModeOneFreshSamples)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace glimmora
