@@ -37,6 +37,12 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'
 }
+# One line per thread: id, name, context switches so far.
+threads() {
+  for status in /proc/"$1"/task/*/status; do
+    awk '/^Name:/ {name = $2} /^Pid:/ {id = $2} /ctxt_switches/ {n += $2} END {print id, name, n}' "$status"
+  done 2>/dev/null | sort
+}
 hz=$(getconf CLK_TCK)
 share() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * t / hz / s}'; }
 
@@ -87,8 +93,12 @@ sleep 5
 
 program_before=$(ticks "$program")
 switches_before=$(switches "$program")
+threads "$program" >"$work/threads.before"
 server_before=$(ticks "$server")
 sleep "$seconds"
 echo "program CPU in the tray: $(share $(($(ticks "$program") - program_before))) %"
 echo "program wake-ups: $(( ($(switches "$program") - switches_before) / seconds )) /s"
+threads "$program" | join -o 1.1,1.2,1.3,2.3 "$work/threads.before" - |
+  awk -v s="$seconds" '{printf "  thread %s %s: %d /s\n", $1, $2, ($4 - $3) / s}'
+
 echo "server CPU while capturing: $(share $(($(ticks "$server") - server_before))) %"
