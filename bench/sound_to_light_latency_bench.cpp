@@ -101,7 +101,8 @@ class BurstPlayer {
     const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(20'000, &spec));
+    // A buffer as large as a media player's, so that the sink's pace is set by the capture.
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(250'000, &spec));
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);

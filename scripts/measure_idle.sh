@@ -37,10 +37,11 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'
 }
-# One line per thread: id, name, context switches so far.
+# One line per thread: id, name, context switches and CPU ticks so far.
 threads() {
-  for status in /proc/"$1"/task/*/status; do
-    awk '/^Name:/ {name = $2} /^Pid:/ {id = $2} /ctxt_switches/ {n += $2} END {print id, name, n}' "$status"
+  for task in /proc/"$1"/task/*; do
+    echo "$(awk '/^Name:/ {name = $2} /^Pid:/ {id = $2} /ctxt_switches/ {n += $2} END {print id, name, n}' \
+      "$task/status") $(awk '{print $14 + $15}' "$task/stat")"
   done 2>/dev/null | sort
 }
 hz=$(getconf CLK_TCK)
@@ -86,7 +87,10 @@ for _ in $(seq 100); do xwininfo -name panel >/dev/null 2>&1 && break; sleep 0.1
 # The program from a fresh folder with the shipped files.
 cp "$build/run/glimmora" "$build/run/libglimmora-port.so" "$build/run/libglimmora-dmx.so" "$work/run/"
 cp "$source_dir"/data/* "$work/run/"
-(cd "$work/run" && XDG_RUNTIME_DIR="$work/runtime" exec ./glimmora >"$work/program.log" 2>&1) &
+# Without raw port access, as a desktop user runs it: root's port writes would reach the
+# parallel port's I/O addresses, which in a virtual machine cost a trap to the host each.
+(cd "$work/run" && XDG_RUNTIME_DIR="$work/runtime" exec setpriv --bounding-set -sys_rawio ./glimmora \
+  >"$work/program.log" 2>&1) &
 program=$!
 pids+=("$program")
 sleep 5
@@ -98,7 +102,7 @@ server_before=$(ticks "$server")
 sleep "$seconds"
 echo "program CPU in the tray: $(share $(($(ticks "$program") - program_before))) %"
 echo "program wake-ups: $(( ($(switches "$program") - switches_before) / seconds )) /s"
-threads "$program" | join -o 1.1,1.2,1.3,2.3 "$work/threads.before" - |
-  awk -v s="$seconds" '{printf "  thread %s %s: %d /s\n", $1, $2, ($4 - $3) / s}'
+threads "$program" | join -o 1.1,1.2,1.3,2.3,1.4,2.4 "$work/threads.before" - |
+  awk -v s="$seconds" -v hz="$hz" '{printf "  thread %s %s: %d wake-ups/s, %.2f %% CPU\n", $1, $2, ($4 - $3) / s, 100 * ($6 - $5) / hz / s}'
 
 echo "server CPU while capturing: $(share $(($(ticks "$server") - server_before))) %"
