@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/control_ids.h"
 #include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
 #include "devices/hid_transport.h"
@@ -41,7 +42,6 @@
 #include "tests/doubles/scripted_hotkey_keys.h"
 #include "tests/support/ola_daemon.h"
 #include "tests/support/pulse_daemon.h"
-#include "ui/store/control_ids.h"
 
 namespace glimmora {
 namespace {
