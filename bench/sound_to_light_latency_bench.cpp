@@ -212,7 +212,7 @@ void BM_ToneBurstToLight(benchmark::State& bench) {
   state.UsbVendorId = kVendor;
   state.UsbProductId = kProduct;
   TimedHidTransport transport;
-  UsbLink usb(state, store, transport);
+  UsbLink usb(state, transport);
   usb.UsbCheck();
   PortLibrary port(RunDir());
   X11Keyboard keyboard(":31999");  // no display: the lock keys stay out of the path
