@@ -33,19 +33,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time of all the process's threads so far, in nanoseconds (the scheduler's own count).
+cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%.0f", n}'; }
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'
 }
-# One line per thread: id, name, context switches and CPU ticks so far.
+# One line per thread: id, name, context switches and CPU time (ns) so far.
 threads() {
   for task in /proc/"$1"/task/*; do
     echo "$(awk '/^Name:/ {name = $2} /^Pid:/ {id = $2} /ctxt_switches/ {n += $2} END {print id, name, n}' \
-      "$task/status") $(awk '{print $14 + $15}' "$task/stat")"
+      "$task/status") $(awk '{print $1}' "$task/schedstat")"
   done 2>/dev/null | sort
 }
-hz=$(getconf CLK_TCK)
-share() { awk -v t="$1" -v hz="$hz" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * t / hz / s}'; }
+share() { awk -v t="$1" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * t / 1e9 / s}'; }
 
 # Sound server: a null sink whose monitor is the default source.
 mkdir -p "$work/pulse" "$work/runtime" "$work/run"
@@ -71,9 +71,9 @@ if [ "${TONE:-}" = 1 ]; then
 fi
 
 sleep 2
-before=$(ticks "$server")
+before=$(cpu "$server")
 sleep "$seconds"
-echo "server CPU without a client: $(share $(($(ticks "$server") - before))) %"
+echo "server CPU without a client: $(share $(($(cpu "$server") - before))) %"
 
 # Display and tray host.
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 640x480x24 3>"$work/display" 2>/dev/null &
@@ -95,14 +95,14 @@ program=$!
 pids+=("$program")
 sleep 5
 
-program_before=$(ticks "$program")
+program_before=$(cpu "$program")
 switches_before=$(switches "$program")
 threads "$program" >"$work/threads.before"
-server_before=$(ticks "$server")
+server_before=$(cpu "$server")
 sleep "$seconds"
-echo "program CPU in the tray: $(share $(($(ticks "$program") - program_before))) %"
+echo "program CPU in the tray: $(share $(($(cpu "$program") - program_before))) %"
 echo "program wake-ups: $(( ($(switches "$program") - switches_before) / seconds )) /s"
 threads "$program" | join -o 1.1,1.2,1.3,2.3,1.4,2.4 "$work/threads.before" - |
-  awk -v s="$seconds" -v hz="$hz" '{printf "  thread %s %s: %d wake-ups/s, %.2f %% CPU\n", $1, $2, ($4 - $3) / s, 100 * ($6 - $5) / hz / s}'
+  awk -v s="$seconds" '{printf "  thread %s %s: %d wake-ups/s, %.2f %% CPU\n", $1, $2, ($4 - $3) / s, 100 * ($6 - $5) / 1e9 / s}'
 
-echo "server CPU while capturing: $(share $(($(ticks "$server") - server_before))) %"
+echo "server CPU while capturing: $(share $(($(cpu "$server") - server_before))) %"
