@@ -11,12 +11,10 @@ namespace glimmora {
 namespace {
 
 constexpr pa_sample_spec kSampleSpec{PA_SAMPLE_S16LE, 22050, 1};
-// About 20 ms per fragment: the sound server converts and sends each fragment on its own
-// wake-up, and 10 ms fragments cost it several times as much for 10 ms less delay.
-constexpr pa_usec_t kFragmentUsec = 20'000;
+constexpr pa_usec_t kFragmentUsec = 10'000;         // about 10 ms per fragment
 constexpr pa_usec_t kRetryUsec = 1'000'000;         // a lost server is retried once a second
 constexpr pa_usec_t kConnectLimitUsec = 5'000'000;  // a server that does not answer counts as lost
-// Samples older than this answer silence: a recording stream delivers every 20 ms or so, and
+// Samples older than this answer silence: a recording stream delivers every 10 ms or so, and
 // nothing while the server has suspended an idle source.
 constexpr std::chrono::milliseconds kStaleAfter{500};
 
