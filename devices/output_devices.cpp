@@ -11,6 +11,8 @@ namespace {
 constexpr int kDmxLastChannel = 19;
 }  // namespace
 
+bool UsbOutput::Takes(const OutputFrame& frame) const { return frame.usb.has_value() && usb_.Present(); }
+
 void UsbOutput::Send(const OutputFrame& frame) {
   if (frame.usb) usb_.SendUsbPass(frame.usb->c, frame.usb->b, frame.usb->d, frame.usb->brightness);
 }

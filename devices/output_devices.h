@@ -20,7 +20,8 @@ class UsbLink;
 class UsbOutput : public OutputDevice {
  public:
   explicit UsbOutput(UsbLink& usb) : usb_(usb) {}
-  bool Takes(const OutputFrame& frame) const override { return frame.usb.has_value(); }
+  // Without a controller the link writes nothing: its sender thread is not woken for it.
+  bool Takes(const OutputFrame& frame) const override;
   void Send(const OutputFrame& frame) override;
   void SwitchOff() override;
   bool Ready() const override;
