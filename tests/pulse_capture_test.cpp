@@ -3,7 +3,8 @@
 // capture survives the daemon's death, answers silence meanwhile and recovers by itself. The
 // source: what the computer plays (the default sink's monitor, followed when the default sink
 // changes), the default input, or a source by name, switched without a new capture; the
-// server's sources are listed with their descriptions.
+// server's sources are listed with their descriptions. A server that suspends idle devices
+// keeps a recorded input running.
 // No durations are asserted: every wait polls with a generous bound.
 #include "engine/platform/pulse_capture.h"
 
@@ -13,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -247,6 +249,50 @@ TEST(PulseCapture, ListensToTheChosenSourceAndFollowsTheDefaults) {
     }
     return monitors == 2;
   }));
+}
+
+// The state the server reports for a source ("RUNNING", "SUSPENDED", ...), through pactl.
+std::string SourceState(const std::string& name) {
+  FILE* out = ::popen("pactl list sources short 2>/dev/null", "r");
+  if (out == nullptr) return "";
+  std::string state;
+  char line[512];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    std::string fields[5];
+    int field = 0;
+    for (const char* c = line; *c != '\0' && *c != '\n' && field < 5; ++c) {
+      if (*c == '\t') {
+        ++field;
+      } else {
+        fields[field] += *c;
+      }
+    }
+    if (fields[1] == name) state = fields[4];
+  }
+  ::pclose(out);
+  return state;
+}
+
+TEST(PulseCapture, ARecordedInputIsNotSuspendedWhileAnIdleMonitorMayBe) {
+  PulseDaemon daemon;
+  ASSERT_TRUE(daemon.Start()) << daemon.Log();
+  daemon.PointClientsHere();
+  ASSERT_TRUE(daemon.Pactl({"load-module", "module-null-source", "source_name=line_in"}));
+  ASSERT_TRUE(daemon.Pactl({"load-module", "module-suspend-on-idle", "timeout=1"}));
+
+  PulseCapture capture;
+  ASSERT_TRUE(capture.Start());
+  capture.SelectSource("line_in");
+  ASSERT_TRUE(WaitFor([&] { return capture.Device() == "line_in" && SourceState("line_in") == "RUNNING"; }))
+      << SourceState("line_in");
+  // Well past the server's idle timeout the input still runs for us.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(SourceState("line_in"), "RUNNING");
+
+  // A monitor of a sink that plays nothing may be suspended although we record it.
+  capture.SelectSource(PulseDaemon::SinkName() + ".monitor");
+  EXPECT_TRUE(WaitFor([&] { return SourceState(PulseDaemon::SinkName() + ".monitor") == "SUSPENDED"; }))
+      << SourceState(PulseDaemon::SinkName() + ".monitor");
 }
 
 }  // namespace

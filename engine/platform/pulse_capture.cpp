@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 namespace glimmora {
 
 namespace {
 
 constexpr pa_sample_spec kSampleSpec{PA_SAMPLE_S16LE, 22050, 1};
+// Sound servers name the monitor source of a sink after the sink, with this suffix.
+constexpr std::string_view kMonitorSuffix = ".monitor";
 constexpr pa_usec_t kFragmentUsec = 10'000;         // about 10 ms per fragment
 constexpr pa_usec_t kRetryUsec = 1'000'000;         // a lost server is retried once a second
 constexpr pa_usec_t kConnectLimitUsec = 5'000'000;  // a server that does not answer counts as lost
@@ -138,12 +141,13 @@ struct PulseCapture::Connection {
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &kSampleSpec));
     // DONT_MOVE: when the source goes away the stream ends instead of being moved to
-    // another source the user did not choose. DONT_INHIBIT_AUTO_SUSPEND: a server that
-    // suspends idle devices may do so while we record (the monitor of a sink that plays
-    // nothing only gives silence), instead of keeping them running for us.
-    if (pa_stream_connect_record(stream, device.c_str(), &attributes,
-                                 static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE |
-                                                                PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND)) < 0) {
+    // another source the user did not choose. DONT_INHIBIT_AUTO_SUSPEND, for a sink's monitor
+    // only: the server may suspend a sink that plays nothing while we record its monitor
+    // (which then only gives silence), and wakes it with the next sound played. A microphone
+    // or line input is only ever busy because of us, so it must be kept running.
+    int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE;
+    if (device.ends_with(kMonitorSuffix)) flags |= PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND;
+    if (pa_stream_connect_record(stream, device.c_str(), &attributes, static_cast<pa_stream_flags_t>(flags)) < 0) {
       Fail(pa_strerror(pa_context_errno(context)));
     }
   }
