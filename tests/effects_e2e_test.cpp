@@ -25,10 +25,12 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/crlf_lines.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/screen.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_program_test.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 
@@ -50,46 +52,11 @@ constexpr int kLoadEffectsButtonX = 87, kLoadEffectsButtonY = 5;
 constexpr std::uint32_t kLampOff = 0xBBBBBB;
 constexpr std::uint32_t kLampOn = 0xFF0000;
 
-class EffectsEndToEnd : public ::testing::Test {
+class EffectsEndToEnd : public testing::TrayProgramTest {
  protected:
-  EffectsEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
-    EXPECT_TRUE(testing::MakeRunFolder(run_));
-    mkdir(runtime_.c_str(), 0700);
-    WriteFileBytes(run_ + "/setting.dat", "X_form = 20\r\nY_form = 20\r\nPreset = Calm\r\n");
-  }
-  ~EffectsEndToEnd() override { testing::StopProcess(pid_); }
+  EffectsEndToEnd() { WriteFileBytes(run_ + "/setting.dat", "X_form = 20\r\nY_form = 20\r\nPreset = Calm\r\n"); }
 
-  // Polls `ready` for up to ten seconds while the program runs.
-  bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 100; ++i) {
-      if (ready()) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-  std::optional<XWindow> Viewable(const std::string& name) const {
-    const std::vector<XWindow> windows = x_.ViewableTopLevel(name);
-    if (windows.empty()) return std::nullopt;
-    return windows[0];
-  }
-
-  // The exit code once the program has ended; -1 while it still runs after 20 seconds.
-  int WaitExit() {
-    for (int i = 0; i < 400; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-  // Preference files end their lines with CR LF.
-  static bool Holds(const std::string& file, const std::string& line) {
-    return ("\r\n" + file).find("\r\n" + line + "\r\n") != std::string::npos;
-  }
+  static bool Holds(const std::string& file, const std::string& line) { return testing::HoldsLine(file, line); }
 
   void StartIntoTheTray() {
     ASSERT_TRUE(xvfb_.Running());
@@ -112,13 +79,6 @@ class EffectsEndToEnd : public ::testing::Test {
       lamps += screen.At(window.x + 14 + 9 * (k - 1), window.y + 45) == kLampOff ? '0' : '1';
     return lamps;
   }
-
-  XvfbSession xvfb_;
-  XDisplay x_;
-  TempWorkingDirectory folder_;
-  std::string run_ = folder_.Path() + "run";
-  std::string runtime_ = folder_.Path() + "xdg";
-  pid_t pid_ = -1;
 };
 
 TEST_F(EffectsEndToEnd, TheShippedCalmEffectRunsOverTheIndicatorsInSilence) {

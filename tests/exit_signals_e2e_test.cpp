@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/exit_signals.h"
+#include "tests/support/child_wait.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
 #include "tests/support/temp_directory.h"
@@ -31,25 +33,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::StopProcess;
+using testing::WaitExit;
 using testing::XDisplay;
 using testing::XvfbSession;
 
 constexpr int kToneChannel = 12;
 constexpr double kToneHz = 1200.0;  // band 11, channel 12: bit 0 of the LPT control register
 constexpr const char* kTrayIconName = "glimmora";
-
-// The exit code once the process has ended; -1 while it still runs after `seconds`.
-int WaitExit(pid_t& pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return -1;
-}
 
 // The lines of the Out32 log.
 std::vector<std::string> Lines(const std::string& path) {
@@ -59,9 +49,7 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
-bool Holds(const std::string& file, const std::string& line) {
-  return ("\r\n" + file).find("\r\n" + line + "\r\n") != std::string::npos;
-}
+bool Holds(const std::string& file, const std::string& line) { return testing::HoldsLine(file, line); }
 
 class ExitSignalsEndToEnd : public ::testing::Test {
  protected:
@@ -95,14 +83,7 @@ class ExitSignalsEndToEnd : public ::testing::Test {
   }
 
   // Polls `ready` for up to twenty seconds while the program runs.
-  bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 200; ++i) {
-      if (ready()) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
+  bool WaitFor(const std::function<bool()>& ready) { return testing::WaitWhileRunning(pid_, ready, 20); }
 
   static inline PulseDaemon* daemon_ = nullptr;
   static inline bool started_ = false;

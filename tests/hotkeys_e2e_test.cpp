@@ -18,6 +18,7 @@
 #include "tests/support/program_launch.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_program_test.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 
@@ -42,49 +43,12 @@ pid_t StartOtherProgram(const std::string& display) {
   _exit(127);
 }
 
-class HotkeysEndToEnd : public ::testing::Test {
+class HotkeysEndToEnd : public testing::TrayProgramTest {
  protected:
-  HotkeysEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
-    EXPECT_TRUE(testing::MakeRunFolder(run_));
-    mkdir(runtime_.c_str(), 0700);
-  }
-
-  ~HotkeysEndToEnd() override {
-    StopProcess(other_);
-    StopProcess(pid_);
-  }
-
-  // The exit code once the program has ended; -1 while it still runs after 20 seconds.
-  int WaitExit() {
-    for (int i = 0; i < 400; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-
-  // Polls `ready` for up to ten seconds while the program runs.
-  bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 100; ++i) {
-      if (ready()) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
+  ~HotkeysEndToEnd() override { StopProcess(other_); }
 
   std::string OtherWindow() const { return x_.Run("xdotool search --name '^" + std::string(kOtherTitle) + "$'"); }
 
-  XvfbSession xvfb_;
-  XDisplay x_;
-  TempWorkingDirectory folder_;
-  std::string run_ = folder_.Path() + "run";
-  std::string runtime_ = folder_.Path() + "xdg";
-  pid_t pid_ = -1;
   pid_t other_ = -1;
 };
 

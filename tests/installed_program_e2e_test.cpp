@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/child_wait.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_directory.h"
@@ -54,24 +55,9 @@ class InstalledProgram : public ::testing::Test {
   }
 
   // Polls `ready` for up to twenty seconds while the first instance runs.
-  bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 200; ++i) {
-      if (ready()) return true;
-      if (waitpid(first_, nullptr, WNOHANG) != 0) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
+  bool WaitFor(const std::function<bool()>& ready) { return testing::WaitWhileRunning(first_, ready, 20); }
 
-  static int ExitCode(pid_t pid) {
-    for (int i = 0; i < 400; ++i) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid)
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
+  static int ExitCode(pid_t pid) { return testing::WaitExit(pid, 20); }
 
   bool MenuOpen() const {
     for (const XWindow& w : x_.ViewableTopLevel(kTrayIconName)) {

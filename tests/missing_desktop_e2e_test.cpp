@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/child_wait.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
@@ -24,21 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::StopProcess;
+using testing::WaitExit;
 using testing::XDisplay;
 using testing::XvfbSession;
-
-// The exit code once the process has ended; -1 while it still runs after `seconds` (0: look once).
-int WaitExit(pid_t& pid, int seconds) {
-  for (int i = 0; i <= seconds * 20; ++i) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return -1;
-}
 
 class MissingDesktop : public ::testing::Test {
  protected:

@@ -200,56 +200,75 @@ class HangingHidTransport : public FakeHidTransport {
   bool free_ = false;
 };
 
-TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitchesEveryDeviceOff) {
-  PortLibrary port(kRecordingDir);
-  ASSERT_TRUE(port.Load());
-  ProcessState state;
-  state.UsbVendorId = 0x16C0;
-  state.UsbProductId = 0x05DF;
-  ControlStore store;
-  for (int pin = 1; pin <= kChannelCount; ++pin) {
-    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), "");
-    store.SetState(PinComboId(pin), pin);
+// The state and pin lists of the hanging-device tests: a controller's USB ids, and pin p of
+// each list sending channel p.
+struct ControllerStateAndPins {
+  ControllerStateAndPins() {
+    state.UsbVendorId = 0x16C0;
+    state.UsbProductId = 0x05DF;
+    for (int pin = 1; pin <= kChannelCount; ++pin) {
+      for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), "");
+      store.SetState(PinComboId(pin), pin);
+    }
   }
-  HangingHidTransport transport;
-  transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
-  UsbLink usb(state, transport);
-  usb.UsbCheck();
+
+  ProcessState state;
+  ControlStore store;
+};
+
+// Every device output with the stand-in port library and a controller on /dev/hidraw3
+// through `Transport`, under an engine in mode 4 whose loud passes light every channel, the
+// LPT output on.
+template <typename Transport>
+struct LoudPassRig : ControllerStateAndPins {
+  explicit LoudPassRig(PortLibrary& port) : outputs(state, usb, port, keyboard, dmx) {
+    transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
+    usb.UsbCheck();
+    state.LightMode = 4;
+    capture.level = 0x7FFF7FFF;
+    capture.bins[100] = 1.0f;
+    store.SetState(LptToggle, 1);
+  }
+
+  Transport transport;
+  UsbLink usb{state, transport};
   ScriptedLockKeys keyboard;
-  DmxLibrary dmx("/nonexistent/");
-  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
-  Indicators indicators(state, store);
-  ChannelState channels(state, store, indicators);
+  DmxLibrary dmx{"/nonexistent/"};
+  DeviceOutputs outputs;
+  Indicators indicators{state, store};
+  ChannelState channels{state, store, indicators};
   FakeCapture capture;
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
-  state.LightMode = 4;
-  capture.level = 0x7FFF7FFF;
-  capture.bins[100] = 1.0f;
-  store.SetState(LptToggle, 1);
+  Engine engine{state, store, capture, clock, outputs, channels, indicators, keys, 1};
+};
+
+TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitchesEveryDeviceOff) {
+  PortLibrary port(kRecordingDir);
+  ASSERT_TRUE(port.Load());
+  LoudPassRig<HangingHidTransport> rig(port);
 
   // Were a pass to wait for the controller, the passes would never end: it hangs until released.
   // The second pass carries brightness and step; the passes that replace it hand them on.
-  store.SetState(BrightBar, 3);
-  store.SetState(StepBar, 40);
+  rig.store.SetState(BrightBar, 3);
+  rig.store.SetState(StepBar, 40);
   for (int pass = 0; pass < 20; ++pass) {
     if (pass == 1) {
-      transport.WaitUntilWriting();  // the first pass is under way and hangs
-      state.BrightnessDirty = 1;
+      rig.transport.WaitUntilWriting();  // the first pass is under way and hangs
+      rig.state.BrightnessDirty = 1;
     }
-    engine.Pass();
+    rig.engine.Pass();
   }
 
-  state.OutputsPaused = 1;
-  std::thread release([&transport] {
+  rig.state.OutputsPaused = 1;
+  std::thread release([&rig] {
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    transport.Release();
+    rig.transport.Release();
   });
-  outputs.SwitchOutputsOff();
+  rig.outputs.SwitchOutputsOff();
   release.join();
 
-  const std::vector<int> sent = transport.Commands("/dev/hidraw3");
+  const std::vector<int> sent = rig.transport.Commands("/dev/hidraw3");
   ASSERT_GE(sent.size(), 9u);
   EXPECT_LT(sent.size(), 20u * 3) << "passes the controller could not take in time were replaced by later ones";
   EXPECT_EQ(std::vector<int>(sent.end() - 9, sent.end()),
@@ -266,49 +285,25 @@ TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitch
 TEST_F(PortLibraryTest, AHangingPortHoldsUpNoPassAndTheShutdownStillSwitchesEveryDeviceOff) {
   PortLibrary port(kRecordingDir);
   ASSERT_TRUE(port.Load());
-  ProcessState state;
-  state.UsbVendorId = 0x16C0;
-  state.UsbProductId = 0x05DF;
-  ControlStore store;
-  for (int pin = 1; pin <= kChannelCount; ++pin) {
-    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), "");
-    store.SetState(PinComboId(pin), pin);
-  }
-  FakeHidTransport transport;
-  transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
-  UsbLink usb(state, transport);
-  usb.UsbCheck();
-  ScriptedLockKeys keyboard;
-  DmxLibrary dmx("/nonexistent/");
-  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
-  Indicators indicators(state, store);
-  ChannelState channels(state, store, indicators);
-  FakeCapture capture;
-  NoSleepClock clock;
-  ScriptedHotkeyKeys keys;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
-  state.LightMode = 4;
-  capture.level = 0x7FFF7FFF;
-  capture.bins[100] = 1.0f;
-  store.SetState(LptToggle, 1);
+  LoudPassRig<FakeHidTransport> rig(port);
 
   // The port hangs in the first pass's first write until released; were a pass to wait for
   // it, the passes below would never end.
   hold_();
-  engine.Pass();
+  rig.engine.Pass();
   awaitHeld_();
-  for (int pass = 0; pass < 20; ++pass) engine.Pass();
-  state.OutputsPaused = 1;
+  for (int pass = 0; pass < 20; ++pass) rig.engine.Pass();
+  rig.state.OutputsPaused = 1;
   std::thread release([this] {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     release_();
   });
-  outputs.SwitchOutputsOff();
+  rig.outputs.SwitchOutputsOff();
   release.join();
 
   EXPECT_EQ(Recorded(), (Writes{{888, 255}, {890, 4}, {888, 255}, {890, 4}, {888, 0}, {890, 11}}))
       << "the first pass, the one pass that replaced the twenty others, then the idle values";
-  const std::vector<int> sent = transport.Commands("/dev/hidraw3");
+  const std::vector<int> sent = rig.transport.Commands("/dev/hidraw3");
   ASSERT_GE(sent.size(), 6u);
   EXPECT_EQ(std::vector<int>(sent.end() - 6, sent.end()), (std::vector<int>{63, 127, 191, 0, 64, 128}));
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/child_wait.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
 #include "tests/support/run_folder.h"
@@ -44,14 +45,7 @@ class SoundSourceEndToEnd : public ::testing::Test {
   ~SoundSourceEndToEnd() override { testing::StopProcess(pid_); }
 
   // Polls `ready` for up to fifteen seconds while the program runs.
-  bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 150; ++i) {
-      if (ready()) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
+  bool WaitFor(const std::function<bool()>& ready) { return testing::WaitWhileRunning(pid_, ready, 15); }
 
   // Starts the program, shows its window from the tray icon and notes where it is.
   void StartWithWindow() {
@@ -94,17 +88,7 @@ class SoundSourceEndToEnd : public ::testing::Test {
     return true;
   }
 
-  int ExitCode() {
-    for (int i = 0; i < 400; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
+  int ExitCode() { return testing::WaitExit(pid_, 20); }
 
   XvfbSession xvfb_;
   testing::XDisplay x_;

@@ -18,9 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_wait.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_program_test.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 
@@ -36,13 +38,8 @@ constexpr const char* kTrayIconName = "glimmora";  // the tray icon window's nam
 constexpr const char* kWindowTitle = "Glimmora";
 constexpr const char* kMessageCaption = "Файл отсутствует!";
 
-class StartupEndToEnd : public ::testing::Test {
+class StartupEndToEnd : public testing::TrayProgramTest {
  protected:
-  StartupEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
-    EXPECT_TRUE(testing::MakeRunFolder(run_));
-    mkdir(runtime_.c_str(), 0700);
-  }
-
   ~StartupEndToEnd() override {
     for (pid_t& pid : started_) StopProcess(pid);
   }
@@ -56,29 +53,21 @@ class StartupEndToEnd : public ::testing::Test {
 
   // The exit code once the process has ended, -1 when it still runs after `seconds`.
   int WaitExit(pid_t pid, int seconds) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        for (pid_t& p : started_) {
-          if (p == pid) p = -1;
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    pid_t waited = pid;
+    const int code = testing::WaitExit(waited, seconds);
+    if (waited == -1) {
+      for (pid_t& p : started_) {
+        if (p == pid) p = -1;
       }
-      std::this_thread::sleep_for(50ms);
     }
-    return -1;
+    return code;
   }
 
   bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
   // Polls `ready` for up to `seconds` while the process runs.
   bool WaitFor(pid_t pid, const std::function<bool()>& ready, int seconds = 20) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (ready()) return true;
-      if (!Running(pid)) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    return testing::WaitWhileRunning(pid, ready, seconds);
   }
 
   std::vector<std::string> VisibleWindowsNamed(const std::string& name) const {
@@ -94,11 +83,6 @@ class StartupEndToEnd : public ::testing::Test {
     return found;
   }
 
-  XvfbSession xvfb_;
-  XDisplay x_;
-  TempWorkingDirectory folder_;
-  std::string run_ = folder_.Path() + "run";
-  std::string runtime_ = folder_.Path() + "xdg";
   std::vector<pid_t> started_;
 };
 

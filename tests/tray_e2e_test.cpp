@@ -22,9 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/crlf_lines.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_program_test.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 
@@ -48,46 +50,8 @@ constexpr int kEffectComboX = 83;
 constexpr int kBandImageX = 10, kBandImageY = 35, kBandImageStep = 9;  // BandImage1, and the step to the next
 constexpr const char* kColourDialogTitle = "Выбор цвета";              // Qt's own, in Russian with no language chosen
 
-class TrayEndToEnd : public ::testing::Test {
+class TrayEndToEnd : public testing::TrayProgramTest {
  protected:
-  TrayEndToEnd() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
-    EXPECT_TRUE(testing::MakeRunFolder(run_));
-    mkdir(runtime_.c_str(), 0700);
-  }
-
-  ~TrayEndToEnd() override { StopProcess(pid_); }
-
-  void Start() { pid_ = testing::LaunchProgram(run_, xvfb_.Display(), runtime_); }
-
-  // The exit code once the program has ended; -1 while it still runs after 20 seconds.
-  int WaitExit() {
-    for (int i = 0; i < 400; ++i) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return -1;
-  }
-
-  // Polls `ready` for up to ten seconds while the program runs.
-  bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 100; ++i) {
-      if (ready()) return true;
-      if (waitpid(pid_, nullptr, WNOHANG) != 0) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-
-  std::optional<XWindow> Viewable(const std::string& name, bool popupOnly = false) const {
-    for (const XWindow& w : x_.ViewableTopLevel(name)) {
-      if (!popupOnly || w.width > 1) return w;
-    }
-    return std::nullopt;
-  }
   bool MenuOpen() const { return Viewable(kTrayIconName, true).has_value(); }
   bool WindowShown() const { return Viewable(kWindowTitle).has_value(); }
 
@@ -131,17 +95,8 @@ class TrayEndToEnd : public ::testing::Test {
   }
 
   std::string Setting() const { return ReadFileBytes(run_ + "/setting.dat").value_or(""); }
-  // Preference files end their lines with CR LF.
-  static bool Holds(const std::string& file, const std::string& line) {
-    return ("\r\n" + file).find("\r\n" + line + "\r\n") != std::string::npos;
-  }
+  static bool Holds(const std::string& file, const std::string& line) { return testing::HoldsLine(file, line); }
 
-  XvfbSession xvfb_;
-  XDisplay x_;
-  TempWorkingDirectory folder_;
-  std::string run_ = folder_.Path() + "run";
-  std::string runtime_ = folder_.Path() + "xdg";
-  pid_t pid_ = -1;
   int iconX_ = 0, iconY_ = 0;
 };
 
