@@ -21,6 +21,7 @@
 #include "tests/doubles/engine_rig.h"
 #include "tests/doubles/recording_outputs.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
+#include "tests/support/pin_lists.h"
 
 namespace glimmora {
 namespace {
@@ -30,10 +31,7 @@ void RunPasses(benchmark::State& bench, int mode, bool freshSamples) {
   ControlStore store;
   Indicators indicators(state, store);
   ChannelState channels(state, store, indicators);
-  for (int pin = 1; pin <= kChannelCount; ++pin) {
-    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), std::to_string(item));
-    store.SetState(PinComboId(pin), pin);
-  }
+  testing::MapEachPinToItsChannel(store);
   store.SetChangeNotifier([] {});
   RingCapture capture;
   RecordingOutputs outputs;

@@ -41,6 +41,7 @@
 #include "engine/platform/sleep_clock.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
 #include "tests/support/ola_daemon.h"
+#include "tests/support/pin_lists.h"
 #include "tests/support/pulse_daemon.h"
 
 namespace glimmora {
@@ -204,10 +205,7 @@ void BM_ToneBurstToLight(benchmark::State& bench) {
   ControlStore store;
   Indicators indicators(state, store);
   ChannelState channels(state, store, indicators);
-  for (int pin = 1; pin <= kChannelCount; ++pin) {
-    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), std::to_string(item));
-    store.SetState(PinComboId(pin), pin);
-  }
+  testing::MapEachPinToItsChannel(store);
   store.SetChangeNotifier([] {});
   state.UsbVendorId = kVendor;
   state.UsbProductId = kProduct;

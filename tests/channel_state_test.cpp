@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/control_ids.h"
+#include "tests/support/pin_lists.h"
 
 namespace glimmora {
 namespace {
@@ -13,10 +14,7 @@ class ChannelStateTest : public ::testing::Test {
  protected:
   ChannelStateTest() {
     // Each pin list offers "no channel" and the channels 1..18; pin p drives channel p.
-    for (int pin = 1; pin <= kChannelCount; ++pin) {
-      for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), std::to_string(item));
-      store.SetState(PinComboId(pin), pin);
-    }
+    testing::MapEachPinToItsChannel(store);
   }
 
   void AssignAllPins(int item) {

@@ -4,15 +4,13 @@
 
 #include "core/control_ids.h"
 #include "engine/band_analysis.h"
+#include "tests/support/pin_lists.h"
 
 namespace glimmora {
 
 EngineRig::EngineRig(std::uint32_t randomSeed)
     : engine(state, store, capture, clock, outputs, channels, indicators, keys, randomSeed) {
-  for (int pin = 1; pin <= kChannelCount; ++pin) {
-    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), std::to_string(item));
-    store.SetState(PinComboId(pin), pin);
-  }
+  testing::MapEachPinToItsChannel(store);
 }
 
 void EngineRig::SetBandBins(const float (&bandValues)[18]) {
