@@ -19,6 +19,7 @@
 #include "devices/dmx_library.h"
 #include "engine/output_frame.h"
 #include "tests/support/ola_daemon.h"
+#include "tests/support/ola_universe_watch.h"
 
 namespace glimmora {
 namespace {
@@ -58,11 +59,7 @@ void BM_SetDmxChannelToOlad(benchmark::State& bench) {
     return;
   }
   Watcher watcher;
-  ola::client::OlaClient* client = wrapper.GetClient();
-  client->SetDMXCallback(ola::NewCallback(&watcher, &Watcher::OnDmx));
-  client->RegisterUniverse(1, ola::client::REGISTER, ola::NewSingleCallback(&watcher, &Watcher::OnRegistered));
-  ola::io::SelectServer* server = wrapper.GetSelectServer();
-  for (int i = 0; i < 50 && !watcher.registered; ++i) server->RunOnce(ola::TimeInterval(0, 10000));
+  ola::io::SelectServer* server = testing::WatchUniverseOne(wrapper, watcher);
 
   std::vector<double> micros;
   for (auto _ : bench) {

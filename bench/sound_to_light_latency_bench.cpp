@@ -41,6 +41,7 @@
 #include "engine/platform/sleep_clock.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
 #include "tests/support/ola_daemon.h"
+#include "tests/support/ola_universe_watch.h"
 #include "tests/support/pin_lists.h"
 #include "tests/support/pulse_daemon.h"
 
@@ -232,11 +233,7 @@ void BM_ToneBurstToLight(benchmark::State& bench) {
     return;
   }
   DmxWatcher watcher;
-  ola::client::OlaClient* client = wrapper.GetClient();
-  client->SetDMXCallback(ola::NewCallback(&watcher, &DmxWatcher::OnDmx));
-  client->RegisterUniverse(1, ola::client::REGISTER, ola::NewSingleCallback(&watcher, &DmxWatcher::OnRegistered));
-  ola::io::SelectServer* server = wrapper.GetSelectServer();
-  for (int i = 0; i < 50 && !watcher.registered; ++i) server->RunOnce(ola::TimeInterval(0, 10000));
+  ola::io::SelectServer* server = testing::WatchUniverseOne(wrapper, watcher);
   auto runOla = [&](Clock::duration limit, auto done) {
     const Clock::time_point end = Clock::now() + limit;
     while (!done() && Clock::now() < end) server->RunOnce(ola::TimeInterval(0, 1000));

@@ -11,6 +11,7 @@
 
 #include "core/control_ids.h"
 #include "tests/doubles/engine_rig.h"
+#include "tests/support/crlf_lines.h"
 #include "tests/support/temp_directory.h"
 
 namespace glimmora {
@@ -20,7 +21,7 @@ constexpr const char* kShiftAltF6 = "shift alt f6";
 constexpr const char* kShiftAltF7 = "shift alt f7";
 constexpr const char* kShiftAltF8 = "shift alt f8";
 
-class HotkeysTest : public testing::Test {
+class HotkeysTest : public ::testing::Test {
  protected:
   HotkeysTest() {
     for (int mode = 0; mode <= 5; ++mode) rig.store.AddItem(ModeCombo, std::to_string(mode));
@@ -44,7 +45,7 @@ class HotkeysTest : public testing::Test {
   }
 
   static bool Holds(const std::string& file, const std::string& line) {
-    return ("\r\n" + ReadFileBytes(file).value_or("")).find("\r\n" + line + "\r\n") != std::string::npos;
+    return testing::HoldsLine(ReadFileBytes(file).value_or(""), line);
   }
 
   TempWorkingDirectory dir;
