@@ -24,6 +24,7 @@
 #include "tests/support/crlf_lines.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -65,10 +66,10 @@ class ExitSignalsEndToEnd : public ::testing::Test {
 
   ~ExitSignalsEndToEnd() override { StopProcess(pid_); }
 
-  // A copy of the run folder with the recording port library, a mode-1 preset, channel 12's
+  // A run folder of the shipped files with the recording port library, a mode-1 preset, channel 12's
   // threshold at 0, every other one at 39, and the LPT output on.
   void PrepareRunFolder() {
-    std::filesystem::copy(GLIMMORA_RUN_DIR, run_, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(testing::MakeRunFolder(run_));
     std::filesystem::copy_file(GLIMMORA_BINARY_DIR "/tests/recording_port/libglimmora-port.so",
                                run_ + "/libglimmora-port.so", std::filesystem::copy_options::overwrite_existing);
     WriteFileBytes(run_ + "/Tone.patt", "Level = 10\r\nARU = 1\r\nEFFECT CMU = 1\r\n");

@@ -16,6 +16,7 @@
 
 #include "tests/support/child_wait.h"
 #include "tests/support/program_launch.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -32,7 +33,7 @@ using testing::XvfbSession;
 class MissingDesktop : public ::testing::Test {
  protected:
   MissingDesktop() {
-    std::filesystem::copy(GLIMMORA_RUN_DIR, run_, std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(testing::MakeRunFolder(run_));
     std::filesystem::create_directory(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
   }
