@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <optional>
 #include <utility>
 
 namespace glimmora::dmx {
@@ -47,7 +48,7 @@ void DmxWriter::Run() {
   Clock::time_point nextAttempt = Clock::now();
   Clock::time_point nextFrame = Clock::now();
   std::array<std::uint8_t, kSlotCount> sending{};
-  bool lastFrameSent = false;
+  std::optional<Clock::time_point> lastSent;  // when the newest frame went out
   std::unique_lock lock(mutex_);
   for (;;) {
     const bool connected = transport_->Connected();
@@ -77,19 +78,18 @@ void DmxWriter::Run() {
       transport_->Connect();
     }
     if (transport_->Connected()) sent = transport_->Send(kUniverse, sending.data(), kSlotCount);
+    if (sent) lastSent = Clock::now();
     nextFrame = Clock::now() + kFramePeriod;
 
     lock.lock();
     if (!sent) dirty_ = true;  // keep the frame for the next connection
-    if (last) {
-      lastFrameSent = sent;
-      break;
-    }
+    if (last) break;
   }
   lock.unlock();
-  // olad drops a frame whose connection closes right behind it, so the last frame gets a
-  // moment to be read before the connection closes.
-  if (lastFrameSent) std::this_thread::sleep_for(kLastFrameLinger);
+  // olad drops a frame whose connection closes right behind it, so the newest frame (the
+  // last one, or the shutdown's zeros sent just before the stop arrived) gets a moment to be
+  // read before the connection closes.
+  if (lastSent) std::this_thread::sleep_until(*lastSent + kLastFrameLinger);
   transport_->Disconnect();
 }
 

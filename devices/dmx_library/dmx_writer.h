@@ -7,8 +7,8 @@
 // - While connected and idle, the current frame is sent again every kRefreshPeriod.
 // - Set never waits for olad: it only takes a short lock to store the value.
 // - Stop sends values still pending (the shutdown's zeros) as one last frame before the
-//   writer ends, without waiting out the frame period, and keeps the connection open for
-//   kLastFrameLinger after it so that olad reads it; it gives up on that frame when the
+//   writer ends, without waiting out the frame period, and keeps the connection open until
+//   kLastFrameLinger after the newest frame so that olad reads it; it gives up on that frame when the
 //   writer cannot start sending it within kLastFramePeriod (it may be in the middle of a
 //   frame to a slow olad).
 //
@@ -34,7 +34,7 @@ inline constexpr std::chrono::milliseconds kFramePeriod{25};
 inline constexpr std::chrono::milliseconds kReconnectPeriod{1000};
 inline constexpr std::chrono::milliseconds kRefreshPeriod{1000};
 inline constexpr std::chrono::milliseconds kLastFramePeriod{100};
-inline constexpr std::chrono::milliseconds kLastFrameLinger{50};
+inline constexpr std::chrono::milliseconds kLastFrameLinger{200};
 
 class DmxWriter {
  public:
