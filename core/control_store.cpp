@@ -218,6 +218,10 @@ void ControlStore::SetPicture(int id, std::span<const std::uint32_t> pixels, int
     std::lock_guard lock(mutex_);
     Control* c = Find(id);
     if (!c || c->kind != ControlKind::ImageControl) return;
+    // A redraw that changes no pixel is no change: the GUI is not woken for it.
+    if (c->picture.width == width && c->picture.height == height && std::ranges::equal(c->picture.pixels, pixels)) {
+      return;
+    }
     c->picture.width = width;
     c->picture.height = height;
     c->picture.pixels.assign(pixels.begin(), pixels.end());

@@ -63,7 +63,8 @@ class ControlStore {
   void SetTextColour(int id, std::uint32_t colour);
   std::uint32_t TextColour(int id) const;
 
-  // Copies the pixels into the control's picture; no allocation when the size is unchanged.
+  // Copies the pixels into the control's picture; no allocation when the size is unchanged. The
+  // same pixels again are no change.
   void SetPicture(int id, std::span<const std::uint32_t> pixels, int width, int height);
   // Copies the control's picture into `out`, reusing its storage.
   void CopyPicture(int id, Picture& out) const;

@@ -53,7 +53,12 @@ void DeviceOutputs::Send(const OutputFrame& frame) {
   std::lock_guard lock(pausedWrites_);
   if (Paused() || switchedOff_) return;
   for (std::size_t i = 0; i < devices_.size(); ++i) {
-    if (devices_[i]->Takes(frame)) senders_[i]->Post(frame);
+    if (!devices_[i]->Takes(frame)) continue;
+    if (devices_[i]->NeverWaits()) {
+      devices_[i]->Send(frame);
+    } else {
+      senders_[i]->Post(frame);
+    }
   }
 }
 

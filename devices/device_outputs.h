@@ -1,17 +1,18 @@
 // The list of output devices behind the engine: each frame the engine sends goes, unless the
 // outputs are paused, to every device that has a part in it. Each device has a sender thread
 // of its own (the latest frame wins, merged with a frame it replaces, see MergeFrames), so a
-// device whose writes hang for seconds never holds up a pass nor the other devices.
+// device whose writes hang for seconds never holds up a pass nor the other devices. A device
+// whose sends never wait (OutputDevice::NeverWaits) is sent to directly, in the pass.
 //
 // The real devices, in their shutdown order: USB controller, parallel port, lock-key LEDs,
 // DMX (devices/output_devices.h).
 //
 // Once OutputsPaused is set, every frame is dropped here (USB, LPT, and also the lock keys
 // and DMX, so that the restored lock states and the DMX zeros of the exit stay).
-// SwitchOutputsOff sends the frames posted before the pause, waits for every send under way,
-// ends the sender threads and then switches each device off in list order, so no engine
-// write can follow the shutdown's all-off values or reach the port library after it has
-// been unloaded.
+// SwitchOutputsOff sends the frames posted before the pause, waits for every send under way
+// (a direct send included), ends the sender threads and then switches each device off in
+// list order, so no engine write can follow the shutdown's all-off values or reach the port
+// library after it has been unloaded.
 //
 // Thread: Send on the engine thread; Flush on any other; SwitchOutputsOff on the main
 // thread, once, at exit.

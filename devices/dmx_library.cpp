@@ -17,6 +17,9 @@ bool DmxLibrary::Load() {
   library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) return false;
   channelSet_ = reinterpret_cast<ChannelSetFunction>(dlsym(library_, "ChannelSet"));
+  const auto neverWaits = reinterpret_cast<int (*)()>(dlsym(library_, "ChannelSetNeverWaits"));
+  neverWaits_ = neverWaits != nullptr && neverWaits() != 0;
+  loaded_ = true;
   return true;
 }
 
@@ -27,14 +30,11 @@ void DmxLibrary::ChannelSet(int channel, int value) {
 
 void DmxLibrary::Unload() {
   std::lock_guard lock(mutex_);
+  loaded_ = false;
+  neverWaits_ = false;
   if (library_ != nullptr) dlclose(library_);
   library_ = nullptr;
   channelSet_ = nullptr;
-}
-
-bool DmxLibrary::Loaded() const {
-  std::lock_guard lock(mutex_);
-  return library_ != nullptr;
 }
 
 }  // namespace glimmora

@@ -1,12 +1,14 @@
 // The DMX library: a shared library beside the program, loaded by file name at start-up,
 // whose export ChannelSet(channel, value) sets one DMX channel (0..255). Without the
-// library every call does nothing.
+// library every call does nothing. An optional export ChannelSetNeverWaits() returning
+// non-zero promises that ChannelSet always returns at once.
 //
 // Thread: Load and Unload on the main thread; ChannelSet on any. A
 // call and the unloading never overlap, and a call after Unload does nothing. Calls never
 // wait for the DMX daemon: the library hands the values to a writer thread of its own.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -27,8 +29,10 @@ class DmxLibrary {
   // The library's ChannelSet, value as given.
   void ChannelSet(int channel, int value);
   void Unload();
-  // True while the library is loaded.
-  bool Loaded() const;
+  // True while the library is loaded. Never waits, also while a call hangs.
+  bool Loaded() const { return loaded_.load(); }
+  // True while the library is loaded and promises that its calls never wait (asked at Load).
+  bool NeverWaits() const { return neverWaits_.load(); }
   const char* FileName() const { return kDmxLibraryFileName; }
 
  private:
@@ -38,6 +42,8 @@ class DmxLibrary {
   mutable std::mutex mutex_;
   void* library_ = nullptr;                  // guarded by mutex_
   ChannelSetFunction channelSet_ = nullptr;  // guarded by mutex_
+  std::atomic<bool> loaded_ = false;         // set under mutex_
+  std::atomic<bool> neverWaits_ = false;     // set under mutex_
 };
 
 }  // namespace glimmora

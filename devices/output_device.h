@@ -20,6 +20,9 @@ class OutputDevice {
   virtual void SwitchOff() = 0;
   // True while the device is there (controller open, library loaded).
   virtual bool Ready() const = 0;
+  // True when Send only hands the values on and returns at once, whatever the device does:
+  // such a device is sent to from the caller's thread, without waking a thread of its own.
+  virtual bool NeverWaits() const { return false; }
 };
 
 }  // namespace glimmora

@@ -37,7 +37,7 @@ void LptOutput::SwitchOff() {
   port_.Unload();
 }
 
-bool LptOutput::Ready() const { return port_.Loaded(); }
+bool LptOutput::Ready() const { return port_.PortPresent(); }
 
 void LockLedOutput::Send(const OutputFrame& frame) {
   if (!frame.lockLeds) return;
@@ -52,6 +52,8 @@ void DmxOutput::Send(const OutputFrame& frame) {
 void DmxOutput::SwitchOff() {
   for (int channel = 1; channel <= kDmxLastChannel; ++channel) dmx_.ChannelSet(channel, 0);
 }
+
+bool DmxOutput::NeverWaits() const { return dmx_.NeverWaits(); }
 
 bool DmxOutput::Ready() const { return dmx_.Loaded(); }
 

@@ -1,11 +1,12 @@
 // The program's four output devices, each on the device class it drives:
 // - UsbOutput: the port bytes, then brightness and step when given; off: all pins off (0, 64,
 //   128, sent only while a controller is open).
-// - LptOutput: register 888 (data), then 890 (control); off: 888 <- 0, 890 <- 11, then the
-//   port library is unloaded.
+// - LptOutput: register 888 (data), then 890 (control), while the port library reaches a
+//   port; off: 888 <- 0, 890 <- 11, then the port library is unloaded.
 // - LockLedOutput: Num, Caps, then Scroll Lock; off: nothing (the lock keys get their saved
 //   states back when the program ends).
-// - DmxOutput: the DMX changes in their order through ChannelSet; off: channels 1..19 <- 0.
+// - DmxOutput: the DMX changes in their order through ChannelSet, from the engine's thread
+//   when the DMX library says its calls never wait; off: channels 1..19 <- 0.
 #pragma once
 
 #include "devices/output_device.h"
@@ -33,7 +34,8 @@ class UsbOutput : public OutputDevice {
 class LptOutput : public OutputDevice {
  public:
   explicit LptOutput(PortLibrary& port) : port_(port) {}
-  bool Takes(const OutputFrame& frame) const override { return frame.lpt.has_value(); }
+  // A library that reaches no port would drop the writes: its sender thread is not woken.
+  bool Takes(const OutputFrame& frame) const override { return frame.lpt.has_value() && Ready(); }
   void Send(const OutputFrame& frame) override;
   void SwitchOff() override;
   bool Ready() const override;
@@ -57,8 +59,9 @@ class LockLedOutput : public OutputDevice {
 class DmxOutput : public OutputDevice {
  public:
   explicit DmxOutput(DmxLibrary& dmx) : dmx_(dmx) {}
-  bool Takes(const OutputFrame& frame) const override { return frame.dmxCount > 0; }
+  bool Takes(const OutputFrame& frame) const override { return frame.dmxCount > 0 && Ready(); }
   void Send(const OutputFrame& frame) override;
+  bool NeverWaits() const override;
   void SwitchOff() override;
   bool Ready() const override;
 

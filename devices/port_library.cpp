@@ -17,6 +17,8 @@ bool PortLibrary::Load() {
   library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) return false;
   out32_ = reinterpret_cast<Out32Function>(dlsym(library_, "Out32"));
+  const auto portPresent = reinterpret_cast<int (*)()>(dlsym(library_, "PortPresent"));
+  portPresent_ = portPresent == nullptr || portPresent() != 0;
   return true;
 }
 
@@ -27,6 +29,7 @@ void PortLibrary::WriteLptPort(int port, int value) {
 
 void PortLibrary::Unload() {
   std::lock_guard lock(mutex_);
+  portPresent_ = false;
   if (library_ != nullptr) dlclose(library_);
   library_ = nullptr;
   out32_ = nullptr;

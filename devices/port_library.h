@@ -1,11 +1,13 @@
 // The port library: a shared library beside the program, loaded by file name at start-up,
 // whose export Out32(port, value) writes a raw parallel-port register (888 data, 890
-// control).
+// control). An optional export PortPresent() answers whether the writes reach a port; a
+// library without it is taken to reach one.
 //
 // Thread: Load and Unload on the main thread; WriteLptPort on either thread. A write and
 // the unloading never overlap, and a write after Unload does nothing.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -33,6 +35,9 @@ class PortLibrary {
   void Unload();
   // True while the library is loaded.
   bool Loaded() const;
+  // True while the library is loaded and its writes reach a port (asked once, at Load).
+  // Never waits, also while a write hangs.
+  bool PortPresent() const { return portPresent_.load(); }
   // The file name the program looks for, for the missing-library message.
   const char* FileName() const { return kPortLibraryFileName; }
 
@@ -41,8 +46,9 @@ class PortLibrary {
 
   std::string directory_;
   mutable std::mutex mutex_;
-  void* library_ = nullptr;        // guarded by mutex_
-  Out32Function out32_ = nullptr;  // guarded by mutex_
+  void* library_ = nullptr;                // guarded by mutex_
+  Out32Function out32_ = nullptr;          // guarded by mutex_
+  std::atomic<bool> portPresent_ = false;  // set under mutex_
 };
 
 }  // namespace glimmora

@@ -71,6 +71,18 @@ TEST(ControlStore, ChangesAreCoalescedIntoOneNotification) {
   EXPECT_EQ(changed.size(), 18u);
   store.SetState(LevelBar, 1);
   EXPECT_EQ(notifications, 2);
+
+  // A picture drawn again with the same pixels is no change; other pixels are.
+  store.TakeChanges();
+  const std::vector<std::uint32_t> lit(4, 0xFF0000), dark(4, 0);
+  store.SetPicture(BandImageId(1), lit, 2, 2);
+  store.TakeChanges();
+  store.SetPicture(BandImageId(1), lit, 2, 2);
+  EXPECT_TRUE(store.TakeChanges().empty());
+  store.SetPicture(BandImageId(1), lit, 4, 1);
+  store.SetPicture(BandImageId(1), dark, 4, 1);
+  EXPECT_EQ(store.TakeChanges(), std::vector<int>{BandImageId(1)});
+  EXPECT_EQ(notifications, 4);
 }
 
 TEST(ControlStore, IsSafeUnderConcurrentUse) {

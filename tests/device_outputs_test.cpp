@@ -72,11 +72,11 @@ TEST(OutputFrame, DmxValuesAreTwentyPerLevelUpTo255) {
 }
 
 // A device that records what it gets into a log shared with the others, and whose sends can
-// be held until the test lets them go.
+// be held until the test lets them go; one made `neverWaits` says its sends return at once.
 class LoggingDevice : public OutputDevice {
  public:
-  LoggingDevice(std::string name, std::vector<std::string>& log, std::mutex& logMutex)
-      : name_(std::move(name)), log_(log), logMutex_(logMutex) {}
+  LoggingDevice(std::string name, std::vector<std::string>& log, std::mutex& logMutex, bool neverWaits = false)
+      : name_(std::move(name)), log_(log), logMutex_(logMutex), neverWaits_(neverWaits) {}
   bool Takes(const OutputFrame&) const override { return true; }
   void Send(const OutputFrame& frame) override {
     {
@@ -95,6 +95,7 @@ class LoggingDevice : public OutputDevice {
     log_.push_back(name_ + " off");
   }
   bool Ready() const override { return true; }
+  bool NeverWaits() const override { return neverWaits_; }
 
   void Hold() {
     std::lock_guard lock(holdMutex_);
@@ -116,6 +117,7 @@ class LoggingDevice : public OutputDevice {
   std::string name_;
   std::vector<std::string>& log_;
   std::mutex& logMutex_;
+  const bool neverWaits_;
   std::mutex holdMutex_;
   std::condition_variable changed_;
   bool holdNext_ = false;
@@ -163,6 +165,45 @@ TEST(DeviceOutputs, AHangingDeviceHoldsUpNeitherTheSenderNorTheOthersAndStillGoe
       EXPECT_EQ(last, other + " lpt 888 20") << "hung: " << name;
     }
   }
+}
+
+TEST(DeviceOutputs, ADeviceWhoseSendsNeverWaitTakesEveryFrameWithinTheSendItself) {
+  std::vector<std::string> log;
+  std::mutex logMutex;
+  LoggingDevice threaded("a", log, logMutex), direct("b", log, logMutex, true);
+  ProcessState state;
+  DeviceOutputs outputs(state, std::vector<OutputDevice*>{&threaded, &direct});
+  const auto directLines = [&] {
+    std::lock_guard lock(logMutex);
+    std::vector<std::string> lines;
+    for (const std::string& line : log) {
+      if (line.starts_with("b ")) lines.push_back(line);
+    }
+    return lines;
+  };
+
+  threaded.Hold();
+  outputs.Send(Frame({}, {}, {}, {{1, 0}}));
+  threaded.AwaitHeld();
+  std::vector<std::string> expected = {"b dmx 1 0"};
+  EXPECT_EQ(directLines(), expected);
+  for (int value = 1; value <= 3; ++value) {
+    outputs.Send(Frame({}, {}, {}, {{1, value}}));
+    expected.push_back("b dmx 1 " + std::to_string(value));
+    EXPECT_EQ(directLines(), expected) << "each frame, none replaced, before Send returns";
+  }
+  state.OutputsPaused = 1;
+  outputs.Send(Frame({}, {}, {}, {{1, 99}}));
+  std::thread release([&threaded] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    threaded.Release();
+  });
+  outputs.SwitchOutputsOff();
+  release.join();
+
+  expected.push_back("b off");
+  EXPECT_EQ(directLines(), expected) << "nothing after the pause but the all-off values";
+  EXPECT_EQ(log.back(), "b off");
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ class DmxLibraryTest : public testing::Test {
 };
 
 TEST_F(DmxLibraryTest, ValuesReachOladAndSurviveItsAbsence) {
+  EXPECT_TRUE(dmx.NeverWaits()) << "its calls only store values: the engine makes them itself";
   OlaDaemon olad;
   ASSERT_TRUE(olad.Start());
 

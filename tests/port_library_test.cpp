@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -306,6 +307,44 @@ TEST_F(PortLibraryTest, AHangingPortHoldsUpNoPassAndTheShutdownStillSwitchesEver
   const std::vector<int> sent = rig.transport.Commands("/dev/hidraw3");
   ASSERT_GE(sent.size(), 6u);
   EXPECT_EQ(std::vector<int>(sent.end() - 6, sent.end()), (std::vector<int>{63, 127, 191, 0, 64, 128}));
+}
+
+TEST_F(PortLibraryTest, ALibraryThatReachesNoPortGetsOnlyTheShutdownWrites) {
+  auto setPortPresent = reinterpret_cast<void (*)(int)>(dlsym(recorder_, "SetPortPresent"));
+  ASSERT_NE(setPortPresent, nullptr);
+  setPortPresent(0);
+  PortLibrary port(kRecordingDir);
+  ASSERT_TRUE(port.Load());
+  setPortPresent(1);
+  EXPECT_FALSE(port.PortPresent()) << "asked once, at loading";
+  LoudPassRig<FakeHidTransport> rig(port);
+
+  for (int pass = 0; pass < 3; ++pass) rig.engine.Pass();
+  rig.outputs.Flush();
+  EXPECT_TRUE(Recorded().empty()) << "the passes' writes would be dropped: they are not handed over";
+  rig.state.OutputsPaused = 1;
+  rig.outputs.SwitchOutputsOff();
+  EXPECT_EQ(Recorded(), (Writes{{888, 0}, {890, 11}}));
+}
+
+// Raw port permission belongs to the thread that asked for it: a write from a thread other
+// than the one that opened the port must not fault. Runs only where raw port I/O is allowed
+// and no ppdev port is there to be driven.
+TEST(ShippedPortLibrary, WritesFromAnyThreadOnceRawAccessIsOpen) {
+  if (std::filesystem::exists("/dev/parport0")) GTEST_SKIP() << "a real port is there";
+  void* library = dlopen(GLIMMORA_RUN_DIR "/libglimmora-port.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  const auto portPresent = reinterpret_cast<int (*)()>(dlsym(library, "PortPresent"));
+  const auto out32 = reinterpret_cast<void (*)(short, short)>(dlsym(library, "Out32"));
+  ASSERT_TRUE(portPresent != nullptr && out32 != nullptr);
+  if (portPresent() == 0) {
+    dlclose(library);
+    GTEST_SKIP() << "no raw port access here";
+  }
+  std::thread other([out32] { out32(kLptDataPort, kLptDataIdle); });
+  other.join();
+  out32(kLptControlPort, kLptControlIdle);
+  dlclose(library);
 }
 
 TEST_F(PortLibraryTest, MissingLibraryWritesNothing) {

@@ -1,5 +1,7 @@
 // The DMX library: ChannelSet(channel, value) sets DMX channel `channel` (slot channel - 1
-// of universe 1) to `value` (0..255) through olad. Calls never wait for olad.
+// of universe 1) to `value` (0..255) through olad. Calls never wait for olad, and
+// ChannelSetNeverWaits says so to the program, which then calls ChannelSet from its engine
+// thread directly.
 #include <memory>
 #include <mutex>
 
@@ -27,6 +29,8 @@ __attribute__((destructor)) void StopWriter() {
 }
 
 }  // namespace
+
+extern "C" __attribute__((visibility("default"))) int ChannelSetNeverWaits() { return 1; }
 
 extern "C" __attribute__((visibility("default"))) void ChannelSet(int channel, int value) {
   std::lock_guard lock(writerMutex);

@@ -3,7 +3,11 @@
 //
 // The first call picks the way in: Linux ppdev (/dev/parport0, claimed once) when it can be
 // opened, raw port I/O (ioperm/outb) when the process may do that, otherwise nothing.
-// Other port addresses are ignored. Both threads of the program may call Out32.
+// Other port addresses are ignored. Any thread of the program may call Out32: raw I/O
+// permission belongs to the thread that asked for it, so each thread that writes asks once.
+//
+// PortPresent tells the program whether writes reach a port at all, so that it need not
+// hand the registers of every pass to a library that would drop them.
 //
 // The claim never waits. A plain PPCLAIM sleeps until the port is free, and the first call
 // comes from the engine thread: a port held by another driver would freeze the engine, and
@@ -34,6 +38,15 @@ std::mutex accessMutex;
 Access portAccess = Access::Unknown;  // guarded by accessMutex
 int parport = -1;                     // guarded by accessMutex
 
+#if defined(__x86_64__) || defined(__i386__)
+// Raw I/O permission for the calling thread, asked for once per thread.
+bool GrantThisThread() {
+  thread_local bool granted = false;
+  if (!granted) granted = ioperm(kDataPort, kControlPort - kDataPort + 1, 1) == 0;
+  return granted;
+}
+#endif
+
 Access OpenAccess() {
   const int fd = open("/dev/parport0", O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) {
@@ -45,7 +58,7 @@ Access OpenAccess() {
     return Access::None;
   }
 #if defined(__x86_64__) || defined(__i386__)
-  if (ioperm(kDataPort, kControlPort - kDataPort + 1, 1) == 0) return Access::RawIo;
+  if (GrantThisThread()) return Access::RawIo;
 #endif
   return Access::None;
 }
@@ -60,7 +73,9 @@ void WritePpdev(int port, unsigned char byte) {
 
 void WriteRawIo([[maybe_unused]] int port, [[maybe_unused]] unsigned char byte) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (port == kDataPort || port == kControlPort) outb(byte, static_cast<unsigned short>(port));
+  if ((port == kDataPort || port == kControlPort) && GrantThisThread()) {
+    outb(byte, static_cast<unsigned short>(port));
+  }
 #endif
 }
 
@@ -74,14 +89,25 @@ __attribute__((destructor)) void ReleasePort() {
   portAccess = Access::None;
 }
 
+// Picks the way in on first use. Requires accessMutex.
+Access CurrentAccess() {
+  if (portAccess == Access::Unknown) portAccess = OpenAccess();
+  return portAccess;
+}
+
 }  // namespace
+
+extern "C" __attribute__((visibility("default"))) int PortPresent() {
+  std::lock_guard lock(accessMutex);
+  const Access access = CurrentAccess();
+  return access == Access::Ppdev || access == Access::RawIo ? 1 : 0;
+}
 
 extern "C" __attribute__((visibility("default"))) void Out32(short port, short value) {
   const int address = static_cast<unsigned short>(port);
   const auto byte = static_cast<unsigned char>(value & 0xFF);
   std::lock_guard lock(accessMutex);
-  if (portAccess == Access::Unknown) portAccess = OpenAccess();
-  switch (portAccess) {
+  switch (CurrentAccess()) {
     case Access::Ppdev:
       WritePpdev(address, byte);
       break;

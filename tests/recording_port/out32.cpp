@@ -2,7 +2,9 @@
 // touching hardware; RecordedOut32 hands the records to the test. When the environment names
 // a file in GLIMMORA_OUT32_LOG, each call is also appended to it as a line "port value", so
 // a test can follow the writes of a program it started. HoldOut32 makes the next call hang
-// until ReleaseOut32, as a port that stops answering would.
+// until ReleaseOut32, as a port that stops answering would. PortPresent answers 1 unless
+// SetPortPresent(0) was called, as the real library answers on a machine without a port.
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@ std::mutex holdMutex;
 std::condition_variable holdChanged;
 bool holdNext = false;  // guarded by holdMutex
 bool holding = false;   // guarded by holdMutex
+std::atomic<int> portPresent = 1;
 
 void WaitWhileHeld() {
   std::unique_lock lock(holdMutex);
@@ -27,6 +30,10 @@ void WaitWhileHeld() {
   holding = false;
 }
 }  // namespace
+
+extern "C" __attribute__((visibility("default"))) void SetPortPresent(int present) { portPresent = present; }
+
+extern "C" __attribute__((visibility("default"))) int PortPresent() { return portPresent; }
 
 extern "C" __attribute__((visibility("default"))) void HoldOut32() {
   std::lock_guard lock(holdMutex);
