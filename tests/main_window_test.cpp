@@ -194,6 +194,19 @@ TEST_F(MainWindowTest, StoreChangesAreMirroredWithoutComingBackAsEvents) {
   EXPECT_EQ(window.Control(ThresholdBar1)->toolTip(), QStringLiteral("13 Hz"));
 }
 
+TEST_F(MainWindowTest, HiddenInTheTrayItMirrorsNothingUntilShownAgain) {
+  window.Hide();
+  std::thread([this] { store.SetState(LevelBar, 99); }).join();
+  QApplication::processEvents();
+  EXPECT_EQ(Widget<QScrollBar>(LevelBar)->value(), 35) << "no queued call woke the GUI";
+  window.ShowAndRestore();
+  EXPECT_EQ(Widget<QScrollBar>(LevelBar)->value(), 60);
+  std::thread([this] { store.SetState(LevelBar, 10); }).join();
+  QApplication::processEvents();
+  EXPECT_EQ(Widget<QScrollBar>(LevelBar)->value(), 10) << "followed again";
+  window.Hide();
+}
+
 TEST_F(MainWindowTest, FileNameItemsShowAsUtf8WhenValidAndAsWindows1251Otherwise) {
   const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB4\xD0\xBD\xD0\xB8\xD0\xBA";  // Праздник
   const std::string cp1251 = Cp1251FromUtf8("Спокойно");

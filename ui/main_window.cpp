@@ -84,8 +84,18 @@ MainWindow::MainWindow(ControlStore& store, EventSink sink)
   Build();
   for (const ControlRow& row : MainWindowControls()) Mirror(row.id);
   store_.TakeChanges();
+  FollowStore();
+}
+
+void MainWindow::FollowStore() {
   // Queued by name: the call Qt queues is made and taken inside Qt, under its own lock.
   store_.SetChangeNotifier([this] { QMetaObject::invokeMethod(this, "ApplyStoreChanges", Qt::QueuedConnection); });
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  FollowStore();
+  ApplyStoreChanges();
+  QWidget::showEvent(event);
 }
 
 MainWindow::~MainWindow() { store_.SetChangeNotifier(nullptr); }
@@ -255,7 +265,10 @@ void MainWindow::ShowAndRestore() {
   activateWindow();
 }
 
-void MainWindow::Hide() { hide(); }
+void MainWindow::Hide() {
+  store_.SetChangeNotifier(nullptr);
+  hide();
+}
 
 QPoint MainWindow::OuterPosition() const {
   const QPoint position = frameGeometry().topLeft();

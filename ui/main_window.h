@@ -44,15 +44,19 @@ class MainWindow : public QWidget {
 
   // Mirrors every control whose state changed in the store. Invokable by name, so that the
   // store's notifier on another thread queues it without data of ours crossing threads.
+  // Once Hide has put the window in the tray the store's changes no longer wake the GUI; they
+  // are mirrored all at once when the window shows again.
   Q_INVOKABLE void ApplyStoreChanges();
 
  protected:
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Build();
+  void FollowStore();
   void Mirror(int id);
   void Send(EventKind kind, int number = 0, int type = 0);
   void PlaceOnAScreen();
