@@ -1,7 +1,8 @@
 // One engine pass's output stage as the engine thread sees it: a frame of three USB port
 // bytes, the two LPT registers and 18 DMX values handed to the device list, whose sender
-// threads pass them on to the scripted HID transport, the recording stand-in port library
-// and the real DMX library (no olad: the values are only stored for its writer thread).
+// threads pass them on to the scripted HID transport and the recording stand-in port
+// library, while the real DMX library takes its values within the call (no olad: they are
+// only stored for its writer thread).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <unistd.h>
