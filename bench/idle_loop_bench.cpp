@@ -2,9 +2,9 @@
 //  - BM_QuietSleep: one 5 ms timed wait that a stop request would end, as the engine sleeps
 //    between silent passes. Its CPU time per iteration is what one wake-up costs here, the
 //    floor under any loop that passes every 5 ms, whatever its passes do.
-//  - BM_SilentEngineLoop: the real loop (Engine::Run) in silence on a thread of its own for a
-//    second per iteration; counters give that thread's share of a core and its wake-ups per
-//    second (voluntary and involuntary context switches).
+//  - BM_SilentEngineLoop: the real loop (Engine::Run) in silence, with outputs that go nowhere,
+//    on a thread of its own for a second per iteration; counters give that thread's share of
+//    a core and its wake-ups per second (voluntary and involuntary context switches).
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -19,10 +19,7 @@
 #include <thread>
 
 #include "engine/engine_loop.h"
-#include "engine/ring_capture.h"
 #include "tests/doubles/engine_rig.h"
-#include "tests/doubles/recording_outputs.h"
-#include "tests/doubles/scripted_hotkey_keys.h"
 
 namespace glimmora {
 namespace {
@@ -55,18 +52,10 @@ double CpuSeconds(clockid_t clock) {
 }
 
 void BM_SilentEngineLoop(benchmark::State& bench) {
-  ProcessState state;
-  ControlStore store;
-  Indicators indicators(state, store);
-  ChannelState channels(state, store, indicators);
-  store.SetChangeNotifier([] {});
-  RingCapture capture;
-  RecordingOutputs outputs;
-  outputs.recording = false;
-  NoSleepClock clock;
-  ScriptedHotkeyKeys keys;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
-  state.ThresholdsLoaded = 1;
+  EngineRig rig;  // its capture hears silence
+  rig.outputs.recording = false;
+  rig.store.SetChangeNotifier([] {});
+  rig.state.ThresholdsLoaded = 1;
 
   double cpu = 0;
   long switches = 0;
@@ -81,7 +70,7 @@ void BM_SilentEngineLoop(benchmark::State& bench) {
         thread = gettid();
       }
       ready.notify_one();
-      engine.Run(stop);
+      rig.engine.Run(stop);
     });
     {
       std::unique_lock lock(started);
