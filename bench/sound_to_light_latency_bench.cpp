@@ -263,6 +263,9 @@ void BM_ToneBurstToLight(benchmark::State& bench) {
       std::this_thread::sleep_for(700ms);
       dmx.ChannelSet(kWatchedDmxChannel, 0);
       runOla(2s, [&] { return watcher.value == 0; });
+      // The DMX writer sends at most one frame per 25 ms: the burst waits until that zero
+      // frame no longer holds back the next one, so the figure is the program's own.
+      std::this_thread::sleep_for(50ms);
       transport.Forget();
       watcher.lit.reset();
       const Clock::time_point played = player.Burst();
