@@ -1,7 +1,7 @@
 // The port library: Out32(port, value) writes a raw register value of the first parallel
 // port, 888 (0x378) the data register and 890 (0x37A) the control register.
 //
-// The first call picks the way in: Linux ppdev (/dev/parport0, claimed once) when it can be
+// The first call (of either export) picks the way in: Linux ppdev (/dev/parport0, claimed once) when it can be
 // opened, raw port I/O (ioperm/outb) when the process may do that, otherwise nothing.
 // Other port addresses are ignored. Any thread of the program may call Out32: raw I/O
 // permission belongs to the thread that asked for it, so each thread that writes asks once.
@@ -9,9 +9,9 @@
 // PortPresent tells the program whether writes reach a port at all, so that it need not
 // hand the registers of every pass to a library that would drop them.
 //
-// The claim never waits. A plain PPCLAIM sleeps until the port is free, and the first call
-// comes from the engine thread: a port held by another driver would freeze the engine, and
-// the shutdown after it. So the port is claimed exclusively (PPEXCL, then PPCLAIM), which
+// The claim never waits. A plain PPCLAIM sleeps until the port is free: a port held by
+// another driver would freeze the thread that asked first (start-up, or the engine's writes),
+// and the shutdown after it. So the port is claimed exclusively (PPEXCL, then PPCLAIM), which
 // the kernel grants at once or refuses at once when another driver (lp, another program)
 // has the port. A port that cannot be claimed counts as absent: every write does nothing
 // for the rest of the run, and raw I/O is not tried behind the other driver's back.
