@@ -9,7 +9,7 @@ namespace {
 constexpr std::string_view kLauncherOption = "--launcher=";
 
 constexpr const char* kHelp =
-    "Usage: glimmora [--help | --version]\n"
+    "Usage: glimmora [--help | --version | --lights-off]\n"
     "\n"
     "Glimmora, a light organ: lights driven by the sound the computer plays or records,\n"
     "through a USB light controller, the parallel port, the keyboard LEDs and DMX (OLA).\n"
@@ -18,8 +18,10 @@ constexpr const char* kHelp =
     "Settings, colours, presets, language files and the effect file live in\n"
     "${XDG_DATA_HOME:-~/.local/share}/glimmora, filled with the shipped files at the first start.\n"
     "\n"
-    "  --help     show this help and end\n"
-    "  --version  show the version and end\n";
+    "  --help        show this help and end\n"
+    "  --version     show the version and end\n"
+    "  --lights-off  switch every lamp off (USB controller, parallel port, DMX) and end;\n"
+    "                run by itself when the program ends abnormally\n";
 
 }  // namespace
 
@@ -29,6 +31,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") {
       line.action = CommandLine::Action::Help;
+      return line;
+    }
+    if (argument == "--lights-off") {
+      line.action = CommandLine::Action::LightsOff;
       return line;
     }
     if (argument == "--version") {
@@ -58,6 +64,7 @@ int PrintCommandLineAnswer(const CommandLine& line) {
       std::fprintf(stderr, "glimmora: %s\nTry 'glimmora --help'.\n", line.error.c_str());
       return 2;
     case CommandLine::Action::Run:
+    case CommandLine::Action::LightsOff:
       break;
   }
   return 0;

@@ -7,6 +7,7 @@
 
 #include "app/app_context.h"
 #include "app/commands.h"
+#include "app/crash_guardian.h"
 #include "app/exit_signals.h"
 
 namespace glimmora {
@@ -41,6 +42,7 @@ void EndProcess(AppContext& context) {
   if (context.tray) context.tray->Icon().hide();
   if (context.window) context.window->hide();
   if (context.dmx) context.dmx->Unload();
+  DisarmCrashGuardian();
   std::fflush(nullptr);
   _exit(0);
 }

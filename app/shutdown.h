@@ -6,7 +6,8 @@
 // The engine thread is stopped and joined before the outputs are switched off, so no pass
 // runs during or after the all-off values. The process-wide objects are never destroyed:
 // EndProcess removes the tray icon, hides the windows (the X server destroys them when the
-// connection closes), unloads the DMX library and leaves with _exit.
+// connection closes), unloads the DMX library, tells the crash guardian that the end is
+// clean (app/crash_guardian.h) and leaves with _exit.
 //
 // Thread: main thread only.
 #pragma once

@@ -13,6 +13,7 @@
 
 #include "app/app_context.h"
 #include "app/apply_language_texts.h"
+#include "app/crash_guardian.h"
 #include "app/display_check.h"
 #include "app/missing_library_message.h"
 #include "app/real_operations.h"
@@ -158,6 +159,8 @@ bool StartUp(AppContext& context) {
     AskRunningInstanceToShow(instanceDirectory);
     return false;
   }
+  // This instance owns the output devices: an abnormal end from here on darkens them.
+  ArmCrashGuardian();
   context.showRequests = std::make_unique<ShowRequestServer>(instanceDirectory, [&context] {
     Deliver(context, Event{EventKind::MenuItem, 0, MenuRestore, 0});
   });

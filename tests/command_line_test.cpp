@@ -1,5 +1,5 @@
 // The command line: help and version end the program before anything starts, the launcher
-// names itself, anything else is refused with exit code 2.
+// names itself, --lights-off asks for the lamps to be switched off, anything else is refused with exit code 2.
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@ TEST(CommandLine, EachArgumentHasOneMeaning) {
       {{"-h"}, Action::Help, ""},
       {{"--version"}, Action::Version, ""},
       {{"--launcher=/usr/bin/glimmora", "--version"}, Action::Version, "/usr/bin/glimmora"},
+      {{"--lights-off"}, Action::LightsOff, ""},
+      {{"--lights-off", "--verbose"}, Action::LightsOff, ""},
       {{"--launcher="}, Action::Error, ""},
       {{"--verbose"}, Action::Error, ""},
       {{"setting.dat"}, Action::Error, ""},

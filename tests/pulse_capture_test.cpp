@@ -4,7 +4,8 @@
 // source: what the computer plays (the default sink's monitor, followed when the default sink
 // changes), the default input, or a source by name, switched without a new capture; the
 // server's sources are listed with their descriptions. A server that suspends idle devices
-// keeps a recorded input running.
+// keeps a recorded input running. A source or sink suspended by hand (pactl) while a tone plays
+// gives silence, never the last sound, and the tone comes back when it is resumed.
 // No durations are asserted: every wait polls with a generous bound.
 #include "engine/platform/pulse_capture.h"
 
@@ -111,6 +112,38 @@ TEST(PulseCapture, ToneSilenceAndADaemonThatHangsDiesAndReturns) {
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
   EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
   EXPECT_EQ(capture.State(), CaptureState::kRecording);
+}
+
+TEST(PulseCapture, ASuspendedSourceOrSinkIsSilentAndRecordsAgainWhenResumed) {
+  PulseDaemon daemon;
+  ASSERT_TRUE(daemon.Start()) << daemon.Log();
+  daemon.PointClientsHere();
+  // An input that hears the sink: a source that can be suspended by itself (a monitor follows
+  // its sink).
+  ASSERT_TRUE(daemon.Pactl(
+      {"load-module", "module-remap-source", "source_name=input", "master=" + PulseDaemon::SinkName() + ".monitor"}));
+  PulseCapture capture;
+  ASSERT_TRUE(capture.Start());
+  ASSERT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kRecording; })) << daemon.Log();
+  ASSERT_TRUE(daemon.PlayTone(1000, 3000, 120));
+  const struct {
+    const char* command;
+    std::string suspended;
+    std::string recorded;
+  } cases[] = {{"suspend-source", "input", "input"},
+               {"suspend-sink", PulseDaemon::SinkName(), PulseDaemon::SinkName() + ".monitor"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    capture.SelectSource(c.recorded);
+    Reading r;
+    ASSERT_TRUE(WaitFor([&] { return capture.Device() == c.recorded && IsTone(r = Read(capture)); })) << Describe(r);
+    ASSERT_TRUE(daemon.Pactl({c.command, c.suspended, "1"}));
+    EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(capture)); })) << Describe(r);
+    for (int pass = 0; pass < 50; ++pass) Read(capture);
+    ASSERT_TRUE(daemon.Pactl({c.command, c.suspended, "0"}));
+    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+    EXPECT_EQ(capture.State(), CaptureState::kRecording);
+  }
 }
 
 // Without a server, Start returns at once, the capture answers silence and logs its state
