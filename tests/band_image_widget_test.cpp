@@ -88,5 +88,23 @@ TEST(BandImageWidget, ShowsTheHandedOverPictureAndRepaintsOnlyItselfOncePerBurst
   EXPECT_EQ(shown.pixel(4, 30) & 0xFFFFFFu, 0x6B6B6Bu) << "background above the bar";
 }
 
+// A Wayland window's buffer has an alpha channel, and the compositor blends what it holds:
+// the indicator must fill it with opaque pixels, or the desktop shows through (as white).
+TEST(BandImageWidget, PaintsOpaquePixelsIntoABufferWithAlpha) {
+  App();
+  ProcessState state;
+  ControlStore store;
+  Indicators indicators(state, store);
+  BandImageWidget image(store, 5, nullptr, nullptr);
+  indicators.DrawBandBar(4);
+  indicators.DrawChannelLed(5, 1);
+  image.Refresh();
+  QImage buffer(8, 80, QImage::Format_ARGB32_Premultiplied);
+  buffer.fill(Qt::transparent);
+  image.render(&buffer);
+  EXPECT_EQ(buffer.pixel(4, 10), 0xFFFF0000u) << "lamp lit in opaque red";
+  EXPECT_EQ(buffer.pixel(4, 30), 0xFF6B6B6Bu) << "opaque bar background";
+}
+
 }  // namespace
 }  // namespace glimmora

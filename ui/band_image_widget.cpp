@@ -20,6 +20,9 @@ BandImageWidget::BandImageWidget(ControlStore& store, int channel, std::function
 
 void BandImageWidget::Refresh() {
   store_.CopyPicture(id_, picture_);
+  // Qt reads RGB32 as 0xffRRGGBB: the picture's zero top byte would reach a window buffer
+  // with alpha (Wayland's) as transparent, and the compositor would show white or nothing.
+  for (std::uint32_t& pixel : picture_.pixels) pixel |= 0xFF000000u;
   if (picture_.width > 0 && picture_.height > 0 && size() != QSize(picture_.width, picture_.height)) {
     setFixedSize(picture_.width, picture_.height);
   }
@@ -33,7 +36,7 @@ void BandImageWidget::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), Qt::black);
     return;
   }
-  // Wraps the pixels (0x00RRGGBB; RGB32 ignores the top byte) without copying them.
+  // Wraps the pixels (0xFFRRGGBB since Refresh) without copying them.
   const QImage image(reinterpret_cast<const uchar*>(picture_.pixels.data()), picture_.width, picture_.height,
                      picture_.width * 4, QImage::Format_RGB32);
   QPainter painter(this);
