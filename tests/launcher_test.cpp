@@ -2,7 +2,8 @@
 // working directory and arguments: the user's folder follows XDG_DATA_HOME (a relative one is
 // ignored), the first start copies every shipped file into it, a shipped file added later
 // appears at the next start, and a file the user has changed or replaced by a link is never
-// overwritten. Arguments go straight to the program without touching the folder.
+// overwritten. Arguments go straight to the program without touching the folder; --lights-off
+// runs in the folder (which names the USB controller) without filling it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,14 @@ TEST_F(LauncherTest, ArgumentsGoToTheProgramAndLeaveTheFolderAlone) {
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(Ran(), root_.substr(0, root_.size() - 1) + "\n--version\n");
   EXPECT_FALSE(std::filesystem::exists(root_ + "data"));
+}
+
+TEST_F(LauncherTest, LightsOffRunsInTheUsersFolderWithoutFillingIt) {
+  std::filesystem::create_directories(root_ + "data/glimmora");
+  const testing::ShellResult result = Launch(root_ + "data", "--lights-off");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Ran(), root_ + "data/glimmora\n--lights-off\n");
+  EXPECT_TRUE(std::filesystem::is_empty(root_ + "data/glimmora"));
 }
 
 TEST_F(LauncherTest, AFolderThatCannotBeMadeEndsWithAMessage) {
