@@ -21,6 +21,7 @@
 #include "app/event_loop.h"
 #include "app/exit_signals.h"
 #include "app/operations.h"
+#include "app/portal_hotkey_keys.h"
 #include "app/single_instance.h"
 #include "app/threshold_load_request.h"
 #include "core/control_store.h"
@@ -29,6 +30,7 @@
 #include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
 #include "devices/platform/hidapi_transport.h"
+#include "devices/platform/led_class_keyboard.h"
 #include "devices/platform/x11_keyboard.h"
 #include "devices/port_library.h"
 #include "devices/usb_link.h"
@@ -73,14 +75,19 @@ struct AppContext {
   std::unique_ptr<Indicators> indicators;
   std::unique_ptr<ChannelState> channels;
   std::unique_ptr<UsbLink> usb;
-  std::unique_ptr<X11Keyboard> keyboard;
+  // The lock-key LEDs: through X on an X11 session, through the LED class otherwise
+  // (app/desktop_session.h).
+  std::unique_ptr<KeyboardLeds> keyboard;
   std::unique_ptr<DeviceOutputs> outputs;
   std::unique_ptr<PulseCapture> capture;
   std::unique_ptr<SleepClock> clock;
 
   // The engine with its hotkey keys, and its thread (step 24); stopped and joined at exit
   // before the outputs are switched off (app/shutdown.h).
-  std::unique_ptr<X11HotkeyKeys> hotkeyKeys;
+  // The hotkeys: through X on an X11 session, through the portal otherwise (then also
+  // `portalHotkeys`, which binds them once the language's texts are known, step 27).
+  std::unique_ptr<HotkeyKeys> hotkeyKeys;
+  PortalHotkeyKeys* portalHotkeys = nullptr;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<ThresholdLoadRequest> thresholdLoadRequest;
   std::jthread engineThread;

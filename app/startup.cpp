@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <QDBusConnection>
 #include <QSessionManager>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -14,12 +16,14 @@
 #include "app/app_context.h"
 #include "app/apply_language_texts.h"
 #include "app/crash_guardian.h"
+#include "app/desktop_session.h"
 #include "app/display_check.h"
 #include "app/missing_library_message.h"
 #include "app/real_operations.h"
 #include "app/shutdown.h"
 #include "app/single_instance.h"
 #include "app/usb_status.h"
+#include "core/codepage.h"
 #include "core/control_ids.h"
 #include "engine/effects.h"
 #include "engine/light_modes.h"
@@ -136,10 +140,48 @@ void ResetChannels(AppContext& context) {
   context.state.ThresholdsLoaded = 0;
 }
 
-// Step 24: the engine thread runs the engine loop until the exit stops it. It polls the
-// hotkeys through an X connection of its own.
+// Step 19: the lock keys through X on an X11 session whose display answers; through the
+// kernel's LED class otherwise.
+void OpenKeyboard(AppContext& context) {
+  if (!IsWaylandSession()) {
+    auto x = std::make_unique<X11Keyboard>();
+    if (x->HasDisplay()) {
+      context.keyboard = std::move(x);
+      return;
+    }
+  }
+  context.keyboard = std::make_unique<LedClassKeyboard>(LedClassKeyboard::SystemLedFolder());
+}
+
+// Step 24: the hotkeys the engine polls: through an X connection of its own on an X11 session
+// whose display answers, through the desktop's portal otherwise.
+void OpenHotkeys(AppContext& context) {
+  if (!IsWaylandSession()) {
+    auto x = std::make_unique<X11HotkeyKeys>();
+    if (x->HasDisplay()) {
+      context.hotkeyKeys = std::move(x);
+      return;
+    }
+  }
+  auto portal = std::make_unique<PortalHotkeyKeys>(QDBusConnection::sessionBus());
+  context.portalHotkeys = portal.get();
+  context.hotkeyKeys = std::move(portal);
+}
+
+// Step 27: the portal's shortcuts are bound with their descriptions in the language in force.
+void BindPortalHotkeys(AppContext& context) {
+  if (context.portalHotkeys == nullptr) return;
+  std::array<QString, 3> descriptions;
+  const char* keys[] = {"ac80", "ac81", "ac82"};
+  for (std::size_t k = 0; k < descriptions.size(); ++k) {
+    descriptions[k] = QString::fromUtf8(Utf8FromCp1251(context.texts.Text(keys[k])));
+  }
+  context.portalHotkeys->Start(descriptions);
+}
+
+// Step 24: the engine thread runs the engine loop until the exit stops it.
 void StartEngineThread(AppContext& context) {
-  context.hotkeyKeys = std::make_unique<X11HotkeyKeys>();
+  OpenHotkeys(context);
   context.engine =
       std::make_unique<Engine>(context.state, context.store, *context.capture, *context.clock, *context.outputs,
                                *context.channels, *context.indicators, *context.hotkeyKeys, std::random_device{}());
@@ -203,7 +245,7 @@ bool StartUp(AppContext& context) {
   // 18. Channels off, band levels cleared.
   ResetChannels(context);
   // 19. Lock-key states.
-  context.keyboard = std::make_unique<X11Keyboard>();
+  OpenKeyboard(context);
   context.keyboard->SampleLockKeys(context.state);
   // 20. The engine's first pass sends brightness and step.
   context.state.BrightnessDirty = 1;
@@ -237,6 +279,7 @@ bool StartUp(AppContext& context) {
   context.indicators->ClearBandLevels();
   // 27. The language's texts.
   ApplyLanguageTexts(context, context.store.Text(LanguageCombo) + ".lng");
+  BindPortalHotkeys(context);
   return true;
 }
 

@@ -66,6 +66,10 @@ constexpr LanguageKey kKeysAfterModes[] = {
     {"ac58", "Источник звука", H},
     {"ac59", "Что играет компьютер", H},
     {"ac60", "Вход по умолчанию", H},
+    // The three global hotkeys as the desktop's shortcut settings list them.
+    {"ac80", "Следующая предустановка", H},
+    {"ac81", "Следующий режим светомузыки", H},
+    {"ac82", "Следующий эффект бегущих огней", H},
 };
 
 constexpr auto JoinKeys() {

@@ -64,5 +64,26 @@ TEST(UdevRuleScript, WritesARuleForTheGivenIdsOnly) {
   }
 }
 
+// The keyboard LED rule opens the brightness of the three lock-key LEDs of input devices to one
+// group, and nothing else.
+TEST(UdevRuleScript, KeyboardLedRuleCoversTheLockLedsOnly) {
+  TempWorkingDirectory temp;
+  const testing::ShellResult result = RunShell(GLIMMORA_SOURCE_DIR "/scripts/install-udev-rule.sh --rules-dir " +
+                                               ShellQuote(temp.Path() + "rules") + " --keyboard-leds someone");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const std::string rule = ReadFileBytes(temp.Path() + "rules/71-glimmora-leds.rules").value_or("");
+  std::string rules;
+  for (std::size_t at = 0; at < rule.size();) {
+    const std::size_t end = rule.find('\n', at);
+    const std::string text = rule.substr(at, end - at + 1);
+    if (text[0] != '#') rules += text;
+    at = end == std::string::npos ? rule.size() : end + 1;
+  }
+  EXPECT_EQ(rules,
+            "SUBSYSTEM==\"leds\", KERNEL==\"input*::numlock|input*::capslock|input*::scrolllock\", ACTION==\"add\", "
+            "RUN+=\"/bin/chgrp glimmora-leds /sys%p/brightness\", RUN+=\"/bin/chmod g+w /sys%p/brightness\"\n");
+  EXPECT_FALSE(std::filesystem::exists(temp.Path() + "rules/70-glimmora.rules"));
+}
+
 }  // namespace
 }  // namespace glimmora
