@@ -14,6 +14,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool trayer x11-utils imagemagick
   pulseaudio pulseaudio-utils sox
+  # a Wayland session of the tests' own, its session bus and the stand-in portal
+  weston qt6-wayland dbus python3-dbus python3-gi
+  # the sound tests also run under PipeWire
+  pipewire wireplumber pipewire-pulse
   ola iproute2 util-linux
   # installing and packaging
   file dpkg-dev desktop-file-utils appstream

@@ -1,5 +1,6 @@
 #include "tests/support/program_launch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,22 @@ pid_t LaunchProgram(const std::string& folder, const std::string& display, const
   setenv("DISPLAY", display.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtimeDirectory.c_str(), 1);
   unsetenv("QT_QPA_PLATFORM");
+  execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+pid_t LaunchWaylandProgram(const std::string& folder, const std::string& waylandSocket,
+                           const std::string& runtimeDirectory, const std::string& errors) {
+  const std::string program = folder + "/glimmora";
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(folder.c_str()) != 0) _exit(127);
+  const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (err >= 0) dup2(err, STDERR_FILENO);
+  unsetenv("DISPLAY");
+  setenv("WAYLAND_DISPLAY", waylandSocket.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "wayland", 1);
+  setenv("XDG_RUNTIME_DIR", runtimeDirectory.c_str(), 1);
   execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }

@@ -12,4 +12,10 @@ namespace glimmora::testing {
 // there) and Qt's own platform choice. Returns the child's pid, -1 when fork fails.
 pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory);
 
+// The same on a Wayland session: Qt's Wayland platform on the compositor socket
+// `waylandSocket` (an absolute path), no X display, and the program's error stream appended
+// to `errors`.
+pid_t LaunchWaylandProgram(const std::string& folder, const std::string& waylandSocket,
+                           const std::string& runtimeDirectory, const std::string& errors);
+
 }  // namespace glimmora::testing
