@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6svg6
   # Qt's own dialogs in the language chosen
   qt6-translations-l10n
-  libpulse-dev libfftw3-dev libhidapi-dev libola-dev
+  libpulse-dev libfftw3-dev libhidapi-dev libola-dev libaubio-dev
   libx11-dev libxtst-dev libxi-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

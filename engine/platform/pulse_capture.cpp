@@ -65,6 +65,7 @@ struct PulseCapture::Connection {
 
   void Fail(const char* reason) {
     owner->samples_.Ring().Clear();
+    owner->beats_.Reset();
     owner->SetSources({});
     owner->SetDevice("");
     SetState(CaptureState::kLost, reason);
@@ -118,6 +119,7 @@ struct PulseCapture::Connection {
     if (stream != nullptr && device == target) return;
     CloseStream();
     owner->samples_.Ring().Clear();
+    owner->beats_.Reset();
     owner->lastWrite_.store(0, std::memory_order_relaxed);
     if (device.empty()) {
       SetState(CaptureState::kLost, "the sound server has no such source");
@@ -281,8 +283,9 @@ struct PulseCapture::Connection {
     std::size_t bytes = 0;
     while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
       if (data != nullptr) {
-        connection->owner->samples_.Ring().Write(
-            std::span(static_cast<const std::int16_t*>(data), bytes / sizeof(std::int16_t)));
+        const std::span samples(static_cast<const std::int16_t*>(data), bytes / sizeof(std::int16_t));
+        connection->owner->samples_.Ring().Write(samples);
+        connection->owner->beats_.Feed(samples);
         connection->owner->lastWrite_.store(Now(), std::memory_order_relaxed);
       }
       pa_stream_drop(stream);
@@ -294,6 +297,7 @@ struct PulseCapture::Connection {
     auto* connection = static_cast<Connection*>(self);
     if (connection->owner->State() == CaptureState::kConnecting) {
       connection->owner->samples_.Ring().Clear();
+      connection->owner->beats_.Reset();
       connection->SetState(CaptureState::kLost, "the sound server does not answer");
     }
     connection->Connect();

@@ -14,6 +14,9 @@
 // half a second (a hung server) also answers silence, not the last sound it heard, until
 // samples flow again. Nothing here waits for the server.
 //
+// The same samples feed the beat tracker (engine/beat_tracker.h) on the mainloop thread; a
+// lost stream or a change of source drops its tempo's confidence.
+//
 // Threads: Start, State and the destructor on the owner's thread (start-up); Level and
 // Spectrum on the engine thread; Sources, Source and SelectSource on any thread but the
 // capture's own. PulseAudio's callbacks run on the capture's own mainloop
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/beat_tracker.h"
 #include "engine/capture.h"
 #include "engine/ring_capture.h"
 #include "engine/sound_sources.h"
@@ -61,6 +65,9 @@ class PulseCapture : public Capture, public SoundSources {
   // The source the stream records from; empty until the stream is recording.
   std::string Device() const;
 
+  // The beats of the captured sound, for the engine and the tray icon's tooltip.
+  BeatSource& Beats() { return beats_; }
+
   // The ring the stream writes into (for measurements).
   const SampleRing& Ring() const { return samples_.Ring(); }
 
@@ -72,6 +79,7 @@ class PulseCapture : public Capture, public SoundSources {
   void SetDevice(const std::string& device);
 
   RingCapture samples_;
+  BeatTracker beats_;
   std::atomic<CaptureState> state_{CaptureState::kStopped};
   // steady_clock time of the latest samples written, in its own ticks; 0: none yet.
   std::atomic<std::int64_t> lastWrite_{0};

@@ -1,0 +1,100 @@
+// Beat tracking of the captured sound with aubio's tempo object: the samples the spectrum is
+// made from are fed in as they arrive, in hops of kHopSamples (about 11.6 ms at 22050 Hz).
+//
+// aubio places beats on its tempo grid, but not every beat it predicts comes out of it, so
+// the tracker keeps a grid of its own: each beat aubio places sets the grid's phase, and a
+// beat is counted in every hop that reaches the next grid point (and for an aubio beat that
+// comes well before it). The tempo is refined from the aubio beats of the last few seconds:
+// the time between the oldest and the newest divided by the whole number of periods between
+// them, which evens out aubio's coarse period.
+//
+// The tempo counts as confident once aubio's beats have stayed on one grid for a few seconds
+// and the sound really rises on that grid: the rises in loudness (energy from one hop to the
+// next) over the last seconds must fall within kNearHops of a counted beat at least
+// kOnBeatLift times as often as rises spread evenly would. aubio keeps placing beats on a pad or on noise; this tells
+// them apart. A second of silence, or beats that leave the grid, drop it, so that a pause in the music or a beatless
+// passage hands the running lights back to their own speed.
+//
+// Threads: Feed and Reset from one thread at a time (the capture's reading thread); Take on
+// the engine thread; Tempo on any thread. aubio's buffers are made in the constructor; Feed
+// allocates nothing.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "engine/beat_source.h"
+
+namespace glimmora {
+
+class BeatTracker : public BeatSource {
+ public:
+  static constexpr int kSampleRate = 22050;
+  static constexpr int kHopSamples = 256;
+  static constexpr int kWindowSamples = 1024;
+  static constexpr int kNearHops = 4;
+  static constexpr float kOnBeatLift = 2.0f;
+
+  BeatTracker();
+  ~BeatTracker() override;
+  BeatTracker(const BeatTracker&) = delete;
+  BeatTracker& operator=(const BeatTracker&) = delete;
+
+  // Mono 16-bit samples at 22050 Hz, in the order captured.
+  void Feed(std::span<const std::int16_t> samples);
+  // The stream was lost or changed: the tempo stops counting as confident and the grid starts
+  // afresh with the next sound.
+  void Reset();
+
+  BeatReading Take() override;
+  BeatTempo Tempo() const override;
+
+  // Beats counted so far, and how much more often than evenly the rises in loudness fell on
+  // them; for measurements.
+  std::uint32_t Beats() const { return beats_.load(std::memory_order_acquire); }
+  float OnBeatShare() const { return onBeatShare_.load(std::memory_order_relaxed); }
+
+ private:
+  void RunHop();
+  // A beat aubio placed at sample `at`.
+  void Place(std::int64_t at);
+  // The period refined from the placed beats, or 0 while they do not sit on one grid.
+  double RefinedPeriod(double period) const;
+  void Count(std::int64_t at);
+  // How much more often than evenly the rises in loudness of the last kRiseHops hops fell near
+  // a counted beat.
+  float RisesOnBeats() const;
+
+  struct Aubio;  // aubio's tempo object and its two vectors; touched by the feeding thread only
+  std::unique_ptr<Aubio> aubio_;
+
+  // Feeding thread only. Sample positions count from the first sample fed.
+  int filled_ = 0;        // samples in the hop being gathered
+  std::int64_t fed_ = 0;  // samples fed before the current hop
+  int silentHops_ = 0;    // consecutive silent hops
+  std::uint64_t aubioLast_ = 0;
+  static constexpr int kPlacedKept = 32;
+  std::array<std::int64_t, kPlacedKept> placed_{};  // aubio's latest beats, a ring
+  int placedCount_ = 0;
+  double period_ = 0;                     // samples per beat, refined; 0: no grid
+  std::int64_t counted_ = -1;             // the latest beat counted
+  double next_ = 0;                       // the next grid point; valid while period_ > 0
+  static constexpr int kRiseHops = 384;   // about 4.5 s
+  std::array<float, kRiseHops> rises_{};  // rise in energy of each hop, a ring by hop number
+  std::int64_t hop_ = 0;                  // number of the current hop
+  float previousEnergy_ = 0;
+  static constexpr int kCountedKept = 32;
+  std::array<std::int64_t, kCountedKept> countedHops_{};  // hop numbers of the latest counted beats
+  int countedCount_ = 0;
+
+  std::atomic<std::uint32_t> beats_{0};
+  std::atomic<float> bpm_{0.0f};
+  std::atomic<float> onBeatShare_{0.0f};
+  std::atomic<bool> confident_{false};
+  std::uint32_t taken_ = 0;  // engine thread only: beats_ at the previous Take
+};
+
+}  // namespace glimmora
