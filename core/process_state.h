@@ -51,6 +51,9 @@ struct ProcessState {
   // Signed 8-bit: the light-music mode 0..5 and the selected effect item.
   std::atomic<std::int8_t> LightMode{0};
   std::atomic<std::int8_t> EffectIndex{0};
+  // "Running lights on the beat", 0/1: the effect steps on the beats of the music while the
+  // tempo is confident. Set by the tray menu and by presets.
+  std::atomic<int> EffectBeat{0};
 
   // The engine's copies of LevelBar and AruBar, written by the engine each pass; the preset
   // saves them as the preset's level and ARU.

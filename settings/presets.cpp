@@ -22,6 +22,7 @@ namespace {
 constexpr std::string_view kPresetExtension = ".patt";
 constexpr std::string_view kLanguageExtension = ".lng";
 constexpr std::int32_t kDefaultEffectDelay = 2;
+constexpr std::string_view kEffectBeatKey = "EFFECT BEAT";
 
 // Orders names alphabetically: ASCII letters compared without case, then by the bytes, so
 // the order is the same on every file system.
@@ -89,6 +90,7 @@ void LoadPreset(ProcessState& state, ControlStore& store) {
   state.EffectIndex = static_cast<std::int8_t>(ReadNumber(file, "EFFECT SDU"));
   std::string effectFile = file.ReadText("EFFECT FILE", "effect.sdu");
   store.SetState(EffectSpeedBar, file.ReadInteger("EFFECT DELAY", kDefaultEffectDelay));
+  state.EffectBeat = ReadNumber(file, kEffectBeatKey) != 0 ? 1 : 0;
   {
     std::lock_guard lock(state.namesMutex);
     state.EffectFileName = std::move(effectFile);
@@ -112,6 +114,10 @@ void SavePreset(const ProcessState& state, const ControlStore& store) {
   WriteNumber(file, "EFFECT SDU", state.EffectIndex);
   file.WriteText("EFFECT FILE", effectFile);
   file.WriteInteger("EFFECT DELAY", store.State(EffectSpeedBar));
+  // Written only when on, or to switch off a preset that has it on, so that the files of a
+  // user who never switches it on stay byte for byte as they were.
+  if (state.EffectBeat != 0 || file.ReadText(kEffectBeatKey, kNoText) != kNoText)
+    WriteNumber(file, kEffectBeatKey, state.EffectBeat != 0 ? 1 : 0);
 }
 
 }  // namespace glimmora

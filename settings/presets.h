@@ -1,6 +1,8 @@
 // Presets: one preference file per preset, "<name>.patt", opened by bare name (working
 // directory) and listed from the program's directory. Keys, in the order a new file gets
-// them: Bright, Step, Level, ARU, EFFECT CMU, EFFECT SDU, EFFECT FILE, EFFECT DELAY.
+// them: Bright, Step, Level, ARU, EFFECT CMU, EFFECT SDU, EFFECT FILE, EFFECT DELAY, and
+// EFFECT BEAT (running lights on the beat, 1 on; 0 or absent off) only once it was switched
+// on, so that a user who never switches it on keeps byte-identical files.
 // Thread: main thread (start-up, event loop, exit) and the engine thread (next-preset
 // hotkey); each uses its own open preference file, names are taken under namesMutex.
 #pragma once
@@ -18,7 +20,7 @@ void FillPresetCombo(ProcessState& state, ControlStore& store);
 void FillLanguageCombo(ProcessState& state, ControlStore& store);
 
 // Loads the preset named by PresetCombo's text into LevelBar, AruBar, BrightBar, StepBar,
-// LightMode, EffectIndex, EffectFileName, EffectSpeedBar and ModeCombo's selection. Bars clamp;
+// LightMode, EffectIndex, EffectFileName, EffectSpeedBar, EffectBeat and ModeCombo's selection. Bars clamp;
 // the mode and effect index keep the low 8 bits. A missing file changes nothing.
 void LoadPreset(ProcessState& state, ControlStore& store);
 // Saves the settings in force under PresetName (an empty name gives the file ".patt"); the

@@ -144,6 +144,33 @@ TEST_F(PresetsTest, SwitchingAToBAndBackRestoresA) {
   EXPECT_EQ(store.State(ModeCombo), 2);
 }
 
+TEST_F(PresetsTest, OnTheBeatIsWrittenOnlyOnceSwitchedOn) {
+  // Never switched on: a preset loaded and saved keeps its bytes.
+  const std::string party =
+      "Level = 7\r\nARU = 3\r\nBright = 1\r\nStep = 2\r\nEFFECT CMU = 0\r\nEFFECT SDU = 1\r\n"
+      "EFFECT FILE = effect.sdu\r\nEFFECT DELAY = 3\r\n";
+  WriteFileBytes("party.patt", party);
+  WriteFileBytes("calm.patt", "Level=1\r\n");
+  SwitchTo("party");
+  EnginePass();
+  SwitchTo("calm");
+  EXPECT_EQ(ReadFileBytes("party.patt"), party);
+
+  // Switched on: the key is written and read back; switched off again it reads 0.
+  SwitchTo("party");
+  state.EffectBeat = 1;
+  SwitchTo("calm");
+  EXPECT_EQ(state.EffectBeat, 0);
+  EXPECT_NE(ReadFileBytes("party.patt")->find("EFFECT BEAT = 1\r\n"), std::string::npos);
+  SwitchTo("party");
+  EXPECT_EQ(state.EffectBeat, 1);
+  state.EffectBeat = 0;
+  SwitchTo("calm");
+  EXPECT_NE(ReadFileBytes("party.patt")->find("EFFECT BEAT = 0\r\n"), std::string::npos);
+  SwitchTo("party");
+  EXPECT_EQ(state.EffectBeat, 0);
+}
+
 TEST_F(PresetsTest, ListsTheProgramDirectorySortedByNameWithExactCaseSelection) {
   // Cyrillic names in UTF-8 and in Windows-1251 ("Праздник", "Спокойно") keep their bytes.
   const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB4\xD0\xBD\xD0\xB8\xD0\xBA";
