@@ -408,7 +408,12 @@ class Soak:
             fields = f.read().rsplit(")", 1)[1].split()
         ticks = os.sysconf("SC_CLK_TCK")
         cpu = (int(fields[11]) + int(fields[12])) / ticks
-        entry = {"minute": minute, "rss_kb": int(status["VmRSS"][0]), "fds": len(os.listdir("/proc/%d/fd" % pid)),
+        # RSS in its parts: anonymous memory (the heap, where a leak would show), the pages of
+        # mapped files (the program's and Qt's code, paged in as code paths first run) and
+        # shared memory (the sound server's buffers).
+        entry = {"minute": minute, "rss_kb": int(status["VmRSS"][0]), "rss_anon_kb": int(status["RssAnon"][0]),
+                 "rss_file_kb": int(status["RssFile"][0]), "rss_shmem_kb": int(status["RssShmem"][0]),
+                 "fds": len(os.listdir("/proc/%d/fd" % pid)),
                  "threads": int(status["Threads"][0]), "cpu_s": round(cpu, 2),
                  "wall_s": round(time.monotonic() - self.started, 1)}
         self.samples.append(entry)
@@ -470,8 +475,10 @@ class Soak:
 
     # ---- the run ----------------------------------------------------------------------------
     def soak(self):
-        faults = [self.fault_usb, self.fault_olad, self.fault_pulse, self.fault_sink, self.fault_window,
-                  self.fault_language, self.fault_effect_file]
+        kinds = {"usb": self.fault_usb, "olad": self.fault_olad, "sound-server": self.fault_pulse,
+                 "sink": self.fault_sink, "window": self.fault_window, "language": self.fault_language,
+                 "effect-file": self.fault_effect_file}
+        faults = [kinds[name] for name in self.args.faults.split(",") if name]
         self.started = time.monotonic()
         end = self.started + self.args.minutes * 60
         self.sample(0)
@@ -493,10 +500,10 @@ class Soak:
                 else:
                     self.music_start()
                     music_switch = now + self.rng.uniform(10, 60)
-            if now >= next_hotkey:
+            if self.args.hotkeys and now >= next_hotkey:
                 self.hotkey(self.rng.choice(["F6", "F7", "F8", "F8"]))
                 next_hotkey = time.monotonic() + self.rng.uniform(2, 6)
-            if now >= next_fault:
+            if faults and now >= next_fault:
                 faults[fault_index % len(faults)]()
                 fault_index += 1
                 next_fault = time.monotonic() + self.args.fault_period * self.rng.uniform(0.7, 1.3)
@@ -612,17 +619,21 @@ def summary(soak, drill):
         first, last = samples[0], samples[-1]
         hours = (last["wall_s"] - first["wall_s"]) / 3600 or 1
         figures["rss_growth_kb_per_hour"] = round((last["rss_kb"] - first["rss_kb"]) / hours)
+        figures["rss_anon_growth_kb_per_hour"] = round((last["rss_anon_kb"] - first["rss_anon_kb"]) / hours)
         # From minute 5 on: by then every kind of fault has run once and the window, its
         # lists and the texts of another language have been made, which costs memory once.
         warm = next((s for s in samples if s["minute"] == 5), None)
         if warm is not None and last["minute"] >= 15:
-            figures["rss_growth_kb_per_hour_after_minute_5"] = round(
-                (last["rss_kb"] - warm["rss_kb"]) / ((last["wall_s"] - warm["wall_s"]) / 3600))
+            warm_hours = (last["wall_s"] - warm["wall_s"]) / 3600
+            figures["rss_growth_kb_per_hour_after_minute_5"] = round((last["rss_kb"] - warm["rss_kb"]) / warm_hours)
+            figures["rss_anon_growth_kb_per_hour_after_minute_5"] = round(
+                (last["rss_anon_kb"] - warm["rss_anon_kb"]) / warm_hours)
         figures["cpu_percent"] = round(100 * (last["cpu_s"] - first["cpu_s"]) / (last["wall_s"] - first["wall_s"]), 2)
         figures["fds"] = [first["fds"], last["fds"], min(s["fds"] for s in samples), max(s["fds"] for s in samples)]
         figures["threads"] = [first["threads"], last["threads"], min(s["threads"] for s in samples),
                               max(s["threads"] for s in samples)]
         figures["rss_kb"] = [first["rss_kb"], last["rss_kb"], max(s["rss_kb"] for s in samples)]
+        figures["rss_anon_kb"] = [first["rss_anon_kb"], last["rss_anon_kb"], max(s["rss_anon_kb"] for s in samples)]
     recovered = [f["recovered_s"] for f in soak.faults if f["recovered_s"] is not None]
     figures["faults_injected"] = len(soak.faults)
     figures["faults_recovered_within_target"] = sum(1 for t in recovered if t <= RECOVERY_TARGET_S)
@@ -635,6 +646,9 @@ def main():
     parser.add_argument("minutes", type=float, nargs="?", default=60)
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--fault-period", type=float, default=40, help="seconds between faults, on average")
+    parser.add_argument("--faults", default="usb,olad,sound-server,sink,window,language,effect-file",
+                        help="the kinds of fault, in turn (empty: none)")
+    parser.add_argument("--no-hotkeys", dest="hotkeys", action="store_false", help="press no hotkeys")
     parser.add_argument("--crash-drill", type=int, default=0, help="rounds of each way to die after the soak")
     parser.add_argument("--figures", help="write the figures as JSON to this file")
     parser.add_argument("--seed", type=int, default=1)

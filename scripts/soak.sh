@@ -4,7 +4,8 @@
 # restarted, the default sink switched; RSS, descriptors, threads and CPU sampled each minute;
 # the lamps checked to follow the music again after every fault, and every device off and every
 # preference file whole at Exit (scripts/soak.py).
-#   scripts/soak.sh [MINUTES] [--crash-drill N] [--figures FILE]    (default 60 minutes)
+#   scripts/soak.sh [MINUTES] [--crash-drill N] [--faults KINDS] [--no-hotkeys] [--figures FILE]
+#   (60 minutes by default; scripts/soak.py --help lists every option)
 # Needs root: everything runs in a private network namespace with only loopback, olad as the
 # user nobody. Uses the build in build/ (GLIMMORA_BUILD_DIR), building what it needs.
 set -euo pipefail
