@@ -85,8 +85,9 @@ void RealOperations::HideMainWindow() {
 
 FramePosition RealOperations::MainWindowPosition() {
   if (!context_.window) return {};
-  // A minimised window reports the position the event loop knows not to save.
-  if (context_.window->isMinimized()) return {kMinimisedX, kMinimisedX};
+  // A minimised window, and one whose position the window system keeps to itself (Wayland),
+  // report the position the event loop knows not to save.
+  if (context_.window->isMinimized() || !MainWindow::PositionsApply()) return {kMinimisedX, kMinimisedX};
   const QPoint position = context_.window->OuterPosition();
   return {position.x(), position.y()};
 }

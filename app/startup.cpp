@@ -93,10 +93,11 @@ void InitialiseToolkit(AppContext& context) {
   context.hid = std::make_unique<HidapiTransport>();
 }
 
-// Steps 8 and 9: the hidden main window at the saved position, the tray icon and its menu.
+// Steps 8 and 9: the hidden main window at the saved position (where the window system lets a
+// program place its windows), the tray icon and its menu.
 void CreateWindowAndTray(AppContext& context) {
   context.window = std::make_unique<MainWindow>(context.store, SinkOf(context));
-  context.window->move(context.state.XForm, context.state.YForm);
+  if (MainWindow::PositionsApply()) context.window->move(context.state.XForm, context.state.YForm);
   context.state.QuitRequested = 0;
   context.tray = std::make_unique<TrayIcon>(SinkOf(context));
   context.tray->Show();

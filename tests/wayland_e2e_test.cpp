@@ -4,7 +4,8 @@
 // keyboard. With no tray the window shows at start; a 1200 Hz tone in mode 1 (channel 12's
 // threshold 0, the others 39) lights channel 12's lamp and bar on the screen; the shortcuts
 // are bound and each Activated steps once (next mode once, next effect twice); the lock LEDs
-// follow the bands; SIGTERM (the Exit path) gives the LEDs their states back and saves.
+// follow the bands; SIGTERM (the Exit path) gives the LEDs their states back and saves,
+// keeping the stored window position.
 // Screenshots are kept as tests/wayland_*.png in the build folder.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -165,6 +166,10 @@ TEST(WaylandEndToEnd, WindowLampsHotkeysAndLedsWorkOnAWaylandSession) {
   const std::string preset = ReadFileBytes(folder.Path() + "Tone.patt").value_or("");
   EXPECT_TRUE(testing::HoldsLine(preset, "EFFECT CMU = 2")) << preset;
   EXPECT_TRUE(testing::HoldsLine(preset, "EFFECT SDU = 2")) << preset;
+  // A Wayland window cannot tell where it is: the stored position stays.
+  const std::string saved = ReadFileBytes(folder.Path() + "setting.dat").value_or("");
+  EXPECT_TRUE(testing::HoldsLine(saved, "X_form = 20")) << saved;
+  EXPECT_TRUE(testing::HoldsLine(saved, "Y_form = 20")) << saved;
   const std::string messages = ReadFileBytes(errors).value_or("");
   EXPECT_EQ(messages.find("are off"), std::string::npos) << messages;
   EXPECT_EQ(messages.find("keyboard LED"), std::string::npos) << messages;

@@ -247,7 +247,10 @@ void MainWindow::Send(EventKind kind, int number, int type) {
   if (sink_) sink_(Event{kind, 0, number, type});
 }
 
+bool MainWindow::PositionsApply() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 void MainWindow::PlaceOnAScreen() {
+  if (!PositionsApply()) return;
   std::vector<QRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
   const QPoint position = pos();
@@ -281,7 +284,7 @@ int MainWindow::ClientWidth() const { return width(); }
 void MainWindow::SetClientSize(int width, int height) {
   const QPoint frame = frameGeometry().topLeft();
   setFixedSize(width, height);
-  move(frame);
+  if (PositionsApply()) move(frame);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -293,6 +296,7 @@ void MainWindow::changeEvent(QEvent* event) {
 // The placement's own move is not reported, so the position it was given stays saved.
 void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  if (!PositionsApply()) return;
   if (placement_) {
     if (frameGeometry().topLeft() == placement_->placedAt) return;
     placement_.reset();

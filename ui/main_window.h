@@ -27,6 +27,10 @@ class MainWindow : public QWidget {
   MainWindow(ControlStore& store, EventSink sink);
   ~MainWindow() override;
 
+  // False where the window system places windows itself (Wayland): a position can neither
+  // be given to a window nor read back there, so none is applied and none is reported.
+  static bool PositionsApply();
+
   // Shows the window and brings it back from the minimised state. A window that would be
   // out of reach is first moved onto the nearest screen (ui/screen_placement.h).
   void ShowAndRestore();
