@@ -152,7 +152,7 @@ TEST(PulseCapture, NoServerIsSilentAndLogsOnceUntilAServerAppears) {
   PulseDaemon daemon;
   daemon.PointClientsHere();  // nothing listens there yet
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   {
     PulseCapture capture;
     ASSERT_TRUE(capture.Start());
@@ -170,7 +170,7 @@ TEST(PulseCapture, NoServerIsSilentAndLogsOnceUntilAServerAppears) {
     ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
     EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
   }
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = ::testing::internal::GetCapturedStderr();
   std::size_t lostLines = 0;
   for (std::size_t at = log.find("no sound capture"); at != std::string::npos;
        at = log.find("no sound capture", at + 1)) {
@@ -208,7 +208,7 @@ TEST(PulseCapture, NoSourceIsSilentUntilOneAppears) {
   ASSERT_TRUE(daemon.Start()) << daemon.Log();
   daemon.PointClientsHere();
 
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   {
     PulseCapture capture;
     ASSERT_TRUE(capture.Start());
@@ -222,7 +222,7 @@ TEST(PulseCapture, NoSourceIsSilentUntilOneAppears) {
     ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
     EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
   }
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 

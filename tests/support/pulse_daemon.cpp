@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/session_bus.h"
+
 // libpulse synchronises its mainloop thread partly with its own atomic operations, which
 // ThreadSanitizer cannot see from the uninstrumented library: a mutex it creates on the
 // owner's thread is reported as racing with its first lock on the mainloop thread. Races in
@@ -118,6 +120,9 @@ PulseDaemon::PulseDaemon(Sink sink) {
   char pattern[] = "/tmp/glimmora-pulse-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return;
   dir_ = pattern;
+  const char* server = std::getenv("GLIMMORA_SOUND_SERVER");
+  pipeWire_ = server != nullptr && std::string(server) == "pipewire";
+  nullSink_ = sink == Sink::kNullSink;
   // The socket last, so that a socket that accepts means a daemon that is ready.
   std::ofstream script(dir_ + "/startup.pa");
   if (sink == Sink::kNullSink) {
@@ -131,6 +136,9 @@ PulseDaemon::PulseDaemon(Sink sink) {
 PulseDaemon::~PulseDaemon() {
   StopTone();
   Stop();
+  EndChild(wirePlumberPid_, SIGTERM);
+  EndChild(pipeWirePid_, SIGTERM);
+  bus_.reset();
   if (!dir_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -139,6 +147,7 @@ PulseDaemon::~PulseDaemon() {
 
 bool PulseDaemon::Start() {
   if (dir_.empty() || pid_ > 0) return false;
+  if (pipeWire_) return StartPipeWire();
   // The daemon runs as root in CI: -n with an explicit script and --system=no makes it run
   // as a per-session daemon anyway (with a warning). unshare gives it a network namespace
   // with only loopback; the unix socket is reachable from any namespace.
@@ -164,6 +173,47 @@ bool PulseDaemon::Start() {
   return false;
 }
 
+bool PulseDaemon::StartPipeWire() {
+  if (!bus_) bus_ = std::make_unique<testing::SessionBus>();
+  if (!bus_->Running()) return false;
+  const std::vector<std::string> environment = {"HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "PULSE_RUNTIME_PATH=" + dir_,
+                                                "PULSE_STATE_PATH=" + dir_,
+                                                "DBUS_SESSION_BUS_ADDRESS=" + bus_->Address()};
+  const auto spawn = [&](const std::string& program) {
+    return Spawn({"unshare", "-n", "sh", "-c", "ip link set lo up && exec " + program}, environment,
+                 dir_ + "/pulseaudio.log");
+  };
+  if (pipeWirePid_ <= 0) {
+    pipeWirePid_ = spawn("pipewire");
+    for (int i = 0; i < 100 && !SocketAccepts(dir_ + "/pipewire-0"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  if (wirePlumberPid_ <= 0) wirePlumberPid_ = spawn("wireplumber");
+  pid_ = spawn("pipewire-pulse");
+  for (int attempt = 0; attempt < 100 && !SocketAccepts(dir_ + "/native"); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (!SocketAccepts(dir_ + "/native")) {
+    Stop();
+    return false;
+  }
+  // The modules pipewire-pulse loaded end with it: its null sink is made at every start.
+  return !nullSink_ || AddNullSink();
+}
+
+bool PulseDaemon::SetDefaults() {
+  const std::string log = dir_ + "/pactl.log";
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (RunClient({"pactl", "set-default-sink", kSinkName}, ServerAddress(), log) &&
+        RunClient({"pactl", "set-default-source", std::string(kSinkName) + ".monitor"}, ServerAddress(), log)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return false;
+}
+
 void PulseDaemon::Stop() { EndChild(pid_, SIGTERM); }
 
 void PulseDaemon::Kill() { EndChild(pid_, SIGKILL); }
@@ -182,8 +232,9 @@ void PulseDaemon::PointClientsHere() const { setenv("PULSE_SERVER", ServerAddres
 
 bool PulseDaemon::AddNullSink() {
   const std::string log = dir_ + "/pactl.log";
-  return RunClient({"pactl", "load-module", "module-null-sink", NullSinkArguments()}, ServerAddress(), log) &&
-         RunClient({"pactl", "set-default-source", std::string(kSinkName) + ".monitor"}, ServerAddress(), log);
+  if (!RunClient({"pactl", "load-module", "module-null-sink", NullSinkArguments()}, ServerAddress(), log)) return false;
+  if (pipeWire_) return SetDefaults();
+  return RunClient({"pactl", "set-default-source", std::string(kSinkName) + ".monitor"}, ServerAddress(), log);
 }
 
 bool PulseDaemon::Pactl(const std::vector<std::string>& arguments) {

@@ -3,14 +3,26 @@
 // null sink at 22050 Hz mono whose monitor is the default source, and a unix socket that only
 // this test's clients use. Tones are played into the sink with pacat.
 //
+// With GLIMMORA_SOUND_SERVER=pipewire in the environment the server is PipeWire instead, as
+// on today's desktops: pipewire, wireplumber (with a private session bus, which it needs) and
+// pipewire-pulse, each in such a namespace. pipewire-pulse is the server the clients talk to:
+// Stop, Kill, Pause and Resume act on it, and Start starts it again (with its null sink) while
+// pipewire and wireplumber go on, as when a desktop's sound server restarts. CTest runs the
+// sound tests once under each server.
+//
 // Thread: one test thread. PointClientsHere changes the environment: call it before any
 // other thread starts.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace glimmora::testing {
+class SessionBus;
+}
 
 namespace glimmora {
 
@@ -62,9 +74,19 @@ class PulseDaemon {
   std::string Log() const;
 
  private:
+  bool StartPipeWire();
+  // Makes the null sink and its monitor the defaults; PipeWire takes them once wireplumber is
+  // ready, so this tries for up to about 10 s.
+  bool SetDefaults();
+
   std::string dir_;
-  pid_t pid_ = -1;
+  bool pipeWire_ = false;
+  bool nullSink_ = true;
+  pid_t pid_ = -1;  // pulseaudio, or pipewire-pulse
   pid_t tonePid_ = -1;
+  std::unique_ptr<testing::SessionBus> bus_;  // PipeWire only, as the next two
+  pid_t pipeWirePid_ = -1;
+  pid_t wirePlumberPid_ = -1;
 };
 
 }  // namespace glimmora
