@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/commands.h"
+#include "app/engine_selection_operations.h"
 #include "app/event_loop.h"
 #include "app/exit_signals.h"
 #include "app/operations.h"
@@ -27,8 +28,8 @@
 #include "core/control_store.h"
 #include "core/indicators.h"
 #include "core/process_state.h"
-#include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
+#include "devices/frame_fan_out.h"
 #include "devices/platform/hidapi_transport.h"
 #include "devices/platform/led_class_keyboard.h"
 #include "devices/platform/x11_keyboard.h"
@@ -78,7 +79,7 @@ struct AppContext {
   // The lock-key LEDs: through X on an X11 session, through the LED class otherwise
   // (app/desktop_session.h).
   std::unique_ptr<KeyboardLeds> keyboard;
-  std::unique_ptr<DeviceOutputs> outputs;
+  std::unique_ptr<FrameFanOut> outputs;
   std::unique_ptr<PulseCapture> capture;
   std::unique_ptr<SleepClock> clock;
 
@@ -88,6 +89,7 @@ struct AppContext {
   // `portalHotkeys`, which binds them once the language's texts are known, step 27).
   std::unique_ptr<HotkeyKeys> hotkeyKeys;
   PortalHotkeyKeys* portalHotkeys = nullptr;
+  std::unique_ptr<EngineSelectionOperations> engineSelectionOps;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<ThresholdLoadRequest> thresholdLoadRequest;
   std::jthread engineThread;

@@ -6,8 +6,8 @@
 #include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/control_table.h"
+#include "core/light_modes.h"
 #include "core/process_state.h"
-#include "engine/light_modes.h"
 #include "engine/list_selections.h"
 
 namespace glimmora {

@@ -7,10 +7,12 @@
 #include "app/exit_signals.h"
 #include "core/process_state.h"
 #include "devices/dmx_library.h"
-#include "devices/output_devices.h"
+#include "devices/dmx_output.h"
+#include "devices/lpt_output.h"
 #include "devices/platform/hidapi_transport.h"
 #include "devices/port_library.h"
 #include "devices/usb_link.h"
+#include "devices/usb_output.h"
 #include "settings/settings_file.h"
 
 namespace glimmora {

@@ -25,8 +25,8 @@
 #include "app/usb_status.h"
 #include "core/codepage.h"
 #include "core/control_ids.h"
+#include "core/light_modes.h"
 #include "engine/effects.h"
-#include "engine/light_modes.h"
 #include "engine/zero_thresholds.h"
 #include "settings/colours.h"
 #include "settings/presets.h"
@@ -183,9 +183,11 @@ void BindPortalHotkeys(AppContext& context) {
 // Step 24: the engine thread runs the engine loop until the exit stops it.
 void StartEngineThread(AppContext& context) {
   OpenHotkeys(context);
-  context.engine =
-      std::make_unique<Engine>(context.state, context.store, *context.capture, *context.clock, *context.outputs,
-                               *context.channels, *context.indicators, *context.hotkeyKeys, std::random_device{}());
+  context.engineSelectionOps =
+      std::make_unique<EngineSelectionOperations>(context.state, context.store, *context.channels, *context.indicators);
+  context.engine = std::make_unique<Engine>(context.state, context.store, *context.capture, *context.clock,
+                                            *context.outputs, *context.channels, *context.indicators,
+                                            *context.hotkeyKeys, *context.engineSelectionOps, std::random_device{}());
   context.thresholdLoadRequest = std::make_unique<ThresholdLoadRequest>(context.state, context.store);
   context.engine->SetThresholdLoadRequest([&request = *context.thresholdLoadRequest] { request.Ask(); });
   context.engineThread = std::jthread([&engine = *context.engine](std::stop_token stop) { engine.Run(stop); });
@@ -266,7 +268,7 @@ bool StartUp(AppContext& context) {
   context.usbCheckTimer->start();
   // 24. Engine thread, with the device outputs it drives.
   context.outputs =
-      std::make_unique<DeviceOutputs>(context.state, *context.usb, *context.port, *context.keyboard, *context.dmx);
+      std::make_unique<FrameFanOut>(context.state, *context.usb, *context.port, *context.keyboard, *context.dmx);
   context.clock = std::make_unique<SleepClock>();
   StartEngineThread(context);
   // 25. The window stays hidden: the program starts in the tray. Without a tray it starts

@@ -1,7 +1,7 @@
 #include "app/threshold_load_request.h"
 
+#include "core/light_modes.h"
 #include "core/process_state.h"
-#include "engine/light_modes.h"
 #include "settings/thresholds.h"
 
 namespace glimmora {

@@ -1,7 +1,9 @@
 // The main thread's side of the engine's request to load the thresholds: a silent pass in a
 // mode that uses the stored thresholds, while they are not loaded, asks for them, and the main
-// thread reads setting.dat, so the engine thread never reads a settings file itself. Requests
-// made while one is queued are answered by it.
+// thread reads setting.dat, so no silent pass waits for the file. (The hotkeys, which run on
+// the engine thread, still load and save presets and thresholds there themselves, as the
+// list selections do on the main thread.) Requests made while one is queued are answered by
+// it.
 //
 // Thread: Ask from any thread; the loading runs on the thread the object belongs to (the GUI
 // thread).

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/engine_selection_operations.h"
 #include "core/control_ids.h"
 #include "engine/effects.h"
 #include "engine/engine_loop.h"
@@ -31,7 +32,8 @@ void BM_EffectStepLinePass(benchmark::State& bench) {
   outputs.recording = false;
   SleepClock clock;
   ScriptedHotkeyKeys keys;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
+  EngineSelectionOperations selectionOps(state, store, channels, indicators);
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
   store.SetState(EffectSpeedBar, 0);
   state.EffectLines.Replace({"101010101010101010", "010101010101010101"});
   for (auto _ : bench) benchmark::DoNotOptimize(engine.Pass());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_selection_operations.h"
 #include "core/control_ids.h"
 #include "engine/engine_loop.h"
 #include "engine/ring_capture.h"
@@ -38,7 +39,8 @@ void RunPasses(benchmark::State& bench, int mode, bool freshSamples) {
   outputs.recording = false;
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
+  EngineSelectionOperations selectionOps(state, store, channels, indicators);
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
   state.LightMode = static_cast<std::int8_t>(mode);
   state.ThresholdsLoaded = 1;
   ZeroThresholds(store);

@@ -12,8 +12,8 @@
 
 #include "core/control_store.h"
 #include "core/process_state.h"
-#include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
+#include "devices/frame_fan_out.h"
 #include "devices/port_library.h"
 #include "devices/usb_link.h"
 #include "engine/output_frame.h"
@@ -51,7 +51,7 @@ void BM_OutputStage(benchmark::State& bench) {
   void* recorder = dlopen((build + "tests/recording_port/" + kPortLibraryFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   auto recorded = reinterpret_cast<int (*)(int*, int)>(dlsym(recorder, "RecordedOut32"));
   ScriptedLockKeys keyboard;
-  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, usb, port, keyboard, dmx);
 
   int pass = 0;
   for (auto _ : bench) {

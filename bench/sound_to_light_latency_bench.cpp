@@ -29,9 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/engine_selection_operations.h"
 #include "core/control_ids.h"
-#include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
+#include "devices/frame_fan_out.h"
 #include "devices/hid_transport.h"
 #include "devices/platform/x11_keyboard.h"
 #include "devices/port_library.h"
@@ -221,10 +222,11 @@ void BM_ToneBurstToLight(benchmark::State& bench) {
     bench.SkipWithError("the DMX library or the capture did not start");
     return;
   }
-  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, usb, port, keyboard, dmx);
   SleepClock clock;
   ScriptedHotkeyKeys keys;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
+  EngineSelectionOperations selectionOps(state, store, channels, indicators);
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
   state.LightMode = 4;
 
   ola::client::OlaClientWrapper wrapper(false);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/control_ids.h"
+#include "core/language_keys.h"
 
 namespace glimmora {
 
@@ -18,21 +19,27 @@ using K = ControlKind;
 constexpr std::uint32_t kRed = 255;
 constexpr std::uint32_t kBlue = 16711680;
 
+// The built-in tooltip of a key, none without one.
+constexpr const char* Tip(const char* tipKey) { return tipKey != nullptr ? BuiltInTextUtf8(tipKey) : nullptr; }
+
 constexpr ControlRow Bar(int id, const char* name, K kind, int x, int y, int w, int h, int min, int max, int page,
-                         int initial, const char* tipKey, const char* tip, bool right = false) {
-  return {id,    name,   kind, x,    y, w, h, min, max, page, initial, nullptr, nullptr, 0, Alignment::Left,
-          false, tipKey, tip,  right};
+                         int initial, const char* tipKey, bool right = false) {
+  return {id,    name,   kind,        x,    y, w, h, min, max, page, initial, nullptr, nullptr, 0, Alignment::Left,
+          false, tipKey, Tip(tipKey), right};
 }
 
+// text: the button's text that is never translated; a button with a textKey takes the key's.
 constexpr ControlRow Button(int id, const char* name, K kind, int x, int y, int w, int h, const char* text,
-                            const char* textKey, const char* tipKey, const char* tip, bool right = false) {
-  return {id, name, kind, x, y, w, h, 0, 0, 0, 0, text, textKey, 0, Alignment::Left, false, tipKey, tip, right};
+                            const char* textKey, const char* tipKey, bool right = false) {
+  ControlRow row{id,    name,   kind,        x,    y, w, h, 0, 0, 0, 0, text, textKey, 0, Alignment::Left,
+                 false, tipKey, Tip(tipKey), right};
+  if (textKey != nullptr) row.text = BuiltInTextUtf8(textKey);
+  return row;
 }
 
-constexpr ControlRow List(int id, const char* name, int x, int y, int w, int h, const char* tipKey, const char* tip,
-                          bool right) {
-  return {id,      name, K::DropDownList, x,     y,      w,   h,    0, 0, 0, -1, nullptr,
-          nullptr, 0,    Alignment::Left, false, tipKey, tip, right};
+constexpr ControlRow List(int id, const char* name, int x, int y, int w, int h, const char* tipKey, bool right) {
+  return {id,      name, K::DropDownList, x,     y,      w,           h,    0, 0, 0, -1, nullptr,
+          nullptr, 0,    Alignment::Left, false, tipKey, Tip(tipKey), right};
 }
 
 constexpr ControlRow Label(int id, const char* name, int x, int y, int w, int h, const char* text, std::uint32_t colour,
@@ -63,38 +70,31 @@ constexpr std::array<ControlRow, 92> BuildTable() {
   int n = 0;
   for (int k = 1; k <= 18; ++k) {
     t[n++] = Bar(ThresholdBarId(k), kThresholdNames[k - 1], K::VerticalScrollBar, 10 + 9 * (k - 1), 117, 8, 80, 0, 39,
-                 1, 15, nullptr, nullptr);
+                 1, 15, nullptr);
   }
-  t[n++] = List(ModeCombo, "ModeCombo", 3, 238, 80, 20, "ac14", "Режим", false);
-  t[n++] = Bar(BrightBar, "BrightBar", K::HorizontalScrollBar, 10, 218, 80, 16, 0, 15, 3, 11, "ac34", "Яркость");
-  t[n++] = Bar(StepBar, "StepBar", K::HorizontalScrollBar, 90, 218, 80, 16, 0, 255, 10, 40, "ac35", "Шаг");
-  t[n++] = Bar(LevelBar, "LevelBar", K::HorizontalScrollBar, 10, 200, 80, 16, 0, 60, 10, 35, "ac36",
-               "Общий регулятор уровня");
-  t[n++] = Bar(AruBar, "AruBar", K::HorizontalScrollBar, 90, 200, 80, 16, 1, 60, 10, 35, "ac37", "АРУ");
-  t[n++] = Button(KeyboardToggle, "KeyboardToggle", K::ToggleButton, 278, 260, 57, 20, "Клава", "ac38", "ac39",
-                  "Цветомузыка на клавиатуру", true);
-  t[n++] = Button(LptToggle, "LptToggle", K::ToggleButton, 181, 260, 57, 20, "LPT", nullptr, "ac40",
-                  "Цветомузыка на LPT-порт", true);
-  t[n++] = Button(InvertToggle, "InvertToggle", K::ToggleButton, 3, 260, 57, 20, "Инверсия", "ac41", "ac42",
-                  "Инвертирует состояние выходов");
-  t[n++] = Button(ExpandButton, "ExpandButton", K::PushButton, 119, 260, 57, 20, "<     >", nullptr, "ac43",
-                  "Свернуть/Развернуть дополнительные настройки");
-  t[n++] = Button(MidpointButton, "MidpointButton", K::PushButton, 61, 260, 57, 20, "0", nullptr, "ac44",
-                  "Среднее положение эквалайзера");
-  t[n++] = Button(AutostartAddButton, "AutostartAddButton", K::ImageButton, 181, 5, 25, 25, nullptr, nullptr, "ac45",
-                  "Добавить в автозагрузку", true);
+  t[n++] = List(ModeCombo, "ModeCombo", 3, 238, 80, 20, "ac14", false);
+  t[n++] = Bar(BrightBar, "BrightBar", K::HorizontalScrollBar, 10, 218, 80, 16, 0, 15, 3, 11, "ac34");
+  t[n++] = Bar(StepBar, "StepBar", K::HorizontalScrollBar, 90, 218, 80, 16, 0, 255, 10, 40, "ac35");
+  t[n++] = Bar(LevelBar, "LevelBar", K::HorizontalScrollBar, 10, 200, 80, 16, 0, 60, 10, 35, "ac36");
+  t[n++] = Bar(AruBar, "AruBar", K::HorizontalScrollBar, 90, 200, 80, 16, 1, 60, 10, 35, "ac37");
+  t[n++] = Button(KeyboardToggle, "KeyboardToggle", K::ToggleButton, 278, 260, 57, 20, nullptr, "ac38", "ac39", true);
+  t[n++] = Button(LptToggle, "LptToggle", K::ToggleButton, 181, 260, 57, 20, "LPT", nullptr, "ac40", true);
+  t[n++] = Button(InvertToggle, "InvertToggle", K::ToggleButton, 3, 260, 57, 20, nullptr, "ac41", "ac42");
+  t[n++] = Button(ExpandButton, "ExpandButton", K::PushButton, 119, 260, 57, 20, "<     >", nullptr, "ac43");
+  t[n++] = Button(MidpointButton, "MidpointButton", K::PushButton, 61, 260, 57, 20, "0", nullptr, "ac44");
+  t[n++] =
+      Button(AutostartAddButton, "AutostartAddButton", K::ImageButton, 181, 5, 25, 25, nullptr, nullptr, "ac45", true);
   t[n++] = Button(AutostartRemoveButton, "AutostartRemoveButton", K::ImageButton, 211, 5, 25, 25, nullptr, nullptr,
-                  "ac46", "Удалить из автозагрузки", true);
-  t[n++] = Button(LoadEffectsButton, "LoadEffectsButton", K::ImageButton, 87, 5, 25, 25, nullptr, nullptr, "ac47",
-                  "Загрузить файл эффектов");
-  t[n++] = Bar(EffectSpeedBar, "EffectSpeedBar", K::TrackBar, 5, 5, 80, 20, 0, 5, 1, 0, "ac55", "Скорость БО из файла");
+                  "ac46", true);
+  t[n++] = Button(LoadEffectsButton, "LoadEffectsButton", K::ImageButton, 87, 5, 25, 25, nullptr, nullptr, "ac47");
+  t[n++] = Bar(EffectSpeedBar, "EffectSpeedBar", K::TrackBar, 5, 5, 80, 20, 0, 5, 1, 0, "ac55");
   t[n++] = Label(UsbStatusLabel, "UsbStatusLabel", 119, 8, 57, 18, "USBOFF", kRed, Alignment::Centre, true, false);
   t[n++] =
       Label(MakerLabel, "MakerLabel", 241, 10, 100, 18, "Vestrel Studio 2012", kBlue, Alignment::Left, false, true);
   t[n++] = Label(VersionLabel, "VersionLabel", 243, 264, 35, 18, "v.2.14", kBlue, Alignment::Left, false, true);
-  t[n++] = List(PresetCombo, "PresetCombo", 181, 238, 75, 20, "ac48", "Предустановки", true);
-  t[n++] = List(LanguageCombo, "LanguageCombo", 260, 238, 75, 20, "ac49", "Язык", true);
-  t[n++] = List(EffectCombo, "EffectCombo", 83, 238, 93, 20, "ac21", "Бегущий огонь", false);
+  t[n++] = List(PresetCombo, "PresetCombo", 181, 238, 75, 20, "ac48", true);
+  t[n++] = List(LanguageCombo, "LanguageCombo", 260, 238, 75, 20, "ac49", true);
+  t[n++] = List(EffectCombo, "EffectCombo", 83, 238, 93, 20, "ac21", false);
   // Pin labels take the identifiers 46..63, alternating between the two columns.
   for (int id = PinLabelFirst; id <= PinLabelLast; ++id) {
     const int pin = id % 2 == 0 ? (id - 46) / 2 + 1 : (id - 47) / 2 + 10;
@@ -102,8 +102,8 @@ constexpr std::array<ControlRow, 92> BuildTable() {
                    Alignment::Left, false, true);
   }
   for (int pin = 1; pin <= 18; ++pin) {
-    t[n++] = List(PinComboId(pin), kPinComboNames[pin - 1], 205 + PinColumnX(pin), 35 + PinRowY(pin), 50, 20, "ac50",
-                  "Номер фильтра, подключенного к порту", true);
+    t[n++] =
+        List(PinComboId(pin), kPinComboNames[pin - 1], 205 + PinColumnX(pin), 35 + PinRowY(pin), 50, 20, "ac50", true);
   }
   for (int k = 1; k <= 18; ++k) {
     t[n++] = {BandImageId(k),

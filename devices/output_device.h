@@ -1,7 +1,7 @@
 // One device the engine's output frames go to: it sends its part of a frame, switches itself
 // off at exit and reports whether it is there to take frames.
 //
-// Thread: Send runs on the device's own sender thread (devices/device_outputs.h); SwitchOff
+// Thread: Send runs on the device's own sender thread (devices/frame_fan_out.h); SwitchOff
 // on the main thread once that thread has ended; Ready on any thread.
 #pragma once
 

@@ -5,12 +5,11 @@
 #include <condition_variable>
 
 #include "core/control_ids.h"
+#include "core/light_modes.h"
 #include "engine/effect_file_message.h"
-#include "engine/light_modes.h"
 #include "engine/published_band_levels.h"
 #include "engine/usb_brightness.h"
 #include "engine/zero_thresholds.h"
-#include "settings/thresholds.h"
 
 namespace glimmora {
 namespace {
@@ -21,7 +20,8 @@ constexpr int kNoMode = static_cast<int>(LightMode::None);
 }  // namespace
 
 Engine::Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock& clock, EngineOutputs& outputs,
-               ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys, std::uint32_t randomSeed)
+               ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys,
+               SelectionOperations& selectionOps, std::uint32_t randomSeed)
     : state_(state),
       store_(store),
       capture_(capture),
@@ -30,7 +30,7 @@ Engine::Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock
       channels_(channels),
       indicators_(indicators),
       modeStep_(state, store, channels, indicators, outputs, randomSeed),
-      selectionOps_(state, store, channels, indicators),
+      selectionOps_(selectionOps),
       hotkeys_(state, store, hotkeyKeys, selectionOps_),
       effects_(state, store, channels, outputs, clock, randomSeed ^ 0x9E3779B9u) {}
 
@@ -137,7 +137,7 @@ void Engine::HandleSilentPass(int mode) {
     if (thresholdLoadRequest_) {
       thresholdLoadRequest_();
     } else {
-      LoadThresholds(state_, store_);
+      selectionOps_.LoadThresholds();
     }
   }
   if (!UsesStoredThresholds(mode) && wasSounding_) ZeroThresholds(store_);

@@ -25,9 +25,9 @@
 #include "engine/clock.h"
 #include "engine/effect_player.h"
 #include "engine/engine_outputs.h"
-#include "engine/engine_selection_operations.h"
 #include "engine/hotkey_keys.h"
 #include "engine/hotkeys.h"
+#include "engine/list_selections.h"
 #include "engine/mode_step.h"
 #include "engine/output_frame.h"
 
@@ -42,7 +42,8 @@ class Engine {
   static constexpr std::int8_t kSoundHold = 20;
 
   Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock& clock, EngineOutputs& outputs,
-         ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys, std::uint32_t randomSeed);
+         ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys, SelectionOperations& selectionOps,
+         std::uint32_t randomSeed);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -57,7 +58,8 @@ class Engine {
   void WaitForPassEnd();
   // How a silent pass in a mode that uses the stored thresholds, while they are not loaded,
   // has them loaded: the program asks its main thread. Without a request set (tests,
-  // benchmarks) the pass loads them itself. Set before the engine thread starts.
+  // benchmarks) the pass loads them itself, through the selection operations. Set before the
+  // engine thread starts.
   void SetThresholdLoadRequest(std::function<void()> request) { thresholdLoadRequest_ = std::move(request); }
 
   // What the last pass decided, for tests and benchmarks.
@@ -86,7 +88,7 @@ class Engine {
   ChannelState& channels_;
   Indicators& indicators_;
   ModeStep modeStep_;
-  EngineSelectionOperations selectionOps_;
+  SelectionOperations& selectionOps_;
   Hotkeys hotkeys_;
   EffectPlayer effects_;
   std::function<void()> thresholdLoadRequest_;

@@ -1,5 +1,5 @@
 // Where the engine hands its output frames. The real implementation is the device list
-// (devices/device_outputs.h), which passes each frame on to the devices without waiting for
+// (devices/frame_fan_out.h), which passes each frame on to the devices without waiting for
 // them; tests record the frames.
 //
 // Thread: called from the engine thread only.

@@ -2,8 +2,8 @@
 
 #include "core/control_ids.h"
 #include "core/control_store.h"
+#include "core/light_modes.h"
 #include "core/process_state.h"
-#include "engine/light_modes.h"
 
 namespace glimmora {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "core/control_ids.h"
 #include "core/control_store.h"
+#include "core/light_modes.h"
 #include "core/process_state.h"
-#include "engine/light_modes.h"
 
 namespace glimmora {
 void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode) {

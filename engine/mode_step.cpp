@@ -1,8 +1,8 @@
 #include "engine/mode_step.h"
 
 #include "core/control_ids.h"
+#include "core/light_modes.h"
 #include "engine/band_analysis.h"
-#include "engine/light_modes.h"
 #include "engine/published_band_levels.h"
 
 namespace glimmora {

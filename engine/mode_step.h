@@ -1,4 +1,4 @@
-// The light-music modes' step (engine/light_modes.h): in every sounding pass the mode decides
+// The light-music modes' step (core/light_modes.h): in every sounding pass the mode decides
 // which of the 18 channels are lit. Manual: the stored thresholds; Auto: thresholds that
 // follow the bands; Random: random levels; LevelBar: a bar graph of the capture level;
 // LevelGroup: a group of three channels chosen by the capture level. None and a number

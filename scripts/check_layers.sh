@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that the source folders include one another one way only: every #include "..." in
-# core/ engine/ settings/ devices/ ui/ app/ names its own folder or one the table below
+# core/ engine/ settings/ devices/ ui/ app/ device_libraries/ names its own folder or one the table below
 # allows. Prints every include that breaks the order and ends with 1; ends with 0 otherwise.
 #   scripts/check_layers.sh [SOURCE_DIR]
 set -euo pipefail
@@ -9,7 +9,8 @@ cd "${1:-$(dirname "$0")/..}"
 # The folders each folder may include besides its own. core/ is the widget-free model all
 # share; the engine computes on it; settings/ (the files) and devices/ (the hardware) are
 # built on the engine's types and implement its interfaces; the windows show all of these;
-# app/ puts everything together.
+# app/ puts everything together. The libraries the program loads by file name
+# (device_libraries/) stand on their own.
 declare -A allowed=(
   [core]=""
   [engine]="core"
@@ -17,29 +18,12 @@ declare -A allowed=(
   [devices]="core engine"
   [ui]="core engine settings devices"
   [app]="core engine settings devices ui"
+  [device_libraries]=""
 )
-# Includes that go against the order on purpose, as "file included-file".
-exceptions=(
-  # The engine thread's hotkeys (next preset, next mode) load and save the preset and the
-  # thresholds themselves, through these operations, which the engine loop holds.
-  "engine/engine_selection_operations.cpp settings/presets.h"
-  "engine/engine_selection_operations.cpp settings/thresholds.h"
-  # A silent pass that needs the stored thresholds asks the main thread to load them; an
-  # engine given no such request (tests, benchmarks) loads them itself.
-  "engine/engine_loop.cpp settings/thresholds.h"
-)
-
-is_exception() {
-  local pair
-  for pair in "${exceptions[@]}"; do [ "$pair" = "$1 $2" ] && return 0; done
-  return 1
-}
-
 # Folders whose files no source file includes.
 declare -A outside=([tests]=1 [bench]=1 [fuzz]=1)
 
 failures=0
-used=()
 while IFS= read -r match; do
   file="${match%%:*}"
   rest="${match#*:}"
@@ -60,24 +44,15 @@ while IFS= read -r match; do
     # The OS pieces live in their own library, which only the application puts together.
     reason="only $target/platform/ and app/ include $target/platform/"
   elif [ "$target" != "$layer" ] && [[ " ${allowed[$layer]} " != *" $target "* ]]; then
-    if is_exception "$file" "$included"; then
-      used+=("$file $included")
-      continue
-    fi
     reason="$layer/ does not include $target/"
   fi
   if [ -n "$reason" ]; then
     echo "$file:$line: includes $included: $reason"
     failures=$((failures + 1))
   fi
-done < <(find core engine settings devices ui app -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null |
+done < <(find core engine settings devices ui app device_libraries -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null |
   sort -z | xargs -0 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null || true)
 
-for pair in "${exceptions[@]}"; do
-  if [[ " ${used[*]} " != *" $pair "* ]]; then
-    echo "note: the allowed include \"$pair\" is no longer there; remove it from $0"
-  fi
-done
 if [ "$failures" -gt 0 ]; then
   echo "$failures include(s) against the layer order"
   exit 1

@@ -1,6 +1,5 @@
 #include "settings/language.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -8,80 +7,11 @@
 #include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/control_table.h"
-#include "engine/light_modes.h"
+#include "core/light_modes.h"
 #include "settings/preference_store.h"
 
 namespace glimmora {
 namespace {
-
-constexpr TextPlace H = TextPlace::Held;
-constexpr TextPlace C = TextPlace::Control;
-
-constexpr LanguageKey kKeysBeforeModes[] = {
-    {"ac", "Развернуть", H},
-    {"ac1", "Свернуть", H},
-    {"ac2", "Справка", H},
-    {"ac3", "Настройки", H},
-    {"ac4", "Схема LPT-светомузыки", H},
-    {"ac5", "История", H},
-    {"ac6", "О программе", H},
-    {"ac7", "Выход", H},
-    {"ac8", "Гц", H},
-    {"ac9", "Открыть файл", H},
-    {"ac10", "Файлы эффектов (*.sdu)|*.sdu", H},
-    {"ac11", "Файл отсутствует!", H},
-    {"ac12", "Для работы программы", H},
-    {"ac13", "требуется файл", H},
-    {"ac56", "Ошибка!", H},
-    {"ac57", "Файл (*.sdu) не прочитан", H},
-    {"ac51", "Авторы", H},
-    {"ac52", "Настройки", H},
-    {"ac53", "История", H},
-    {"ac54", "Схема LPT-светомузыки", H},
-    {"ac55", "Скорость БО из файла", C},
-    {"ac14", "Режим", C},
-};
-
-// ModeCombo's items (engine/light_modes.h), then the keys after them.
-constexpr LanguageKey kKeysAfterModes[] = {
-    {"ac21", "Бегущий огонь", C},
-    {"ac34", "Яркость", C},
-    {"ac35", "Шаг", C},
-    {"ac36", "Общий регулятор уровня", C},
-    {"ac37", "АРУ", C},
-    {"ac38", "Клава", C},
-    {"ac39", "Цветомузыка на клавиатуру", C},
-    {"ac40", "Цветомузыка на LPT-порт", C},
-    {"ac41", "Инверсия", C},
-    {"ac42", "Инвертирует состояние выходов", C},
-    {"ac43", "Свернуть/Развернуть дополнительные настройки", C},
-    {"ac44", "Среднее положение эквалайзера", C},
-    {"ac45", "Добавить в автозагрузку", C},
-    {"ac46", "Удалить из автозагрузки", C},
-    {"ac47", "Загрузить файл эффектов", C},
-    {"ac48", "Предустановки", C},
-    {"ac49", "Язык", C},
-    {"ac50", "Номер фильтра, подключенного к порту", C},
-    // The tray menu's sound source sub-menu: its title and two of its items.
-    {"ac58", "Источник звука", H},
-    {"ac59", "Что играет компьютер", H},
-    {"ac60", "Вход по умолчанию", H},
-    // The three global hotkeys as the desktop's shortcut settings list them.
-    {"ac80", "Следующая предустановка", H},
-    {"ac81", "Следующий режим светомузыки", H},
-    {"ac82", "Следующий эффект бегущих огней", H},
-};
-
-constexpr auto JoinKeys() {
-  std::array<LanguageKey, std::size(kKeysBeforeModes) + kLightModeCount + std::size(kKeysAfterModes)> keys{};
-  std::size_t n = 0;
-  for (const LanguageKey& key : kKeysBeforeModes) keys[n++] = key;
-  for (const LightModeRow& mode : kLightModes) keys[n++] = {mode.textKey, mode.builtInText, C};
-  for (const LanguageKey& key : kKeysAfterModes) keys[n++] = key;
-  return keys;
-}
-
-constexpr auto kKeys = JoinKeys();
 
 // The lists whose selections ApplyLanguage notes and sets back, in that order.
 std::vector<int> SelectionLists() {
@@ -98,17 +28,13 @@ std::string ReadLanguageText(const PreferenceFile& file, std::string_view key) {
 
 }  // namespace
 
-std::span<const LanguageKey> LanguageKeys() { return kKeys; }
-
 std::string BuiltInText(std::string_view key) {
-  for (const LanguageKey& entry : kKeys) {
-    if (key == entry.key) return Cp1251FromUtf8(entry.builtIn);
-  }
-  return {};
+  const LanguageKey* row = FindLanguageKey(key);
+  return row != nullptr ? Cp1251FromUtf8(row->builtIn) : std::string();
 }
 
 LanguageTexts::LanguageTexts() {
-  for (const LanguageKey& entry : kKeys) {
+  for (const LanguageKey& entry : kLanguageKeys) {
     if (entry.place == TextPlace::Held) texts_.emplace(entry.key, Cp1251FromUtf8(entry.builtIn));
   }
 }
@@ -137,7 +63,7 @@ void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string&
   PreferenceFile file(fileName);
   file.SelectGroup("MainWin");
 
-  for (const LanguageKey& entry : kKeys) {
+  for (const LanguageKey& entry : kLanguageKeys) {
     if (entry.place == TextPlace::Held) texts.SetText(entry.key, ReadLanguageText(file, entry.key));
   }
 

@@ -2,34 +2,22 @@
 // memory for later use (tray menu, dialog and window titles, messages), and ApplyLanguage,
 // which reads a language file's "MainWin" group and puts its texts in force.
 //
-// Every key is a row of one table (LanguageKeys): keys added to it later are read, held and
-// defaulted like the others, so language files that lack them keep working.
+// Every key is a row of one table (core/language_keys.h): keys added to it later are read,
+// held and defaulted like the others, so language files that lack them keep working.
 //
 // Thread: ApplyLanguage on the main thread only. LanguageTexts may be read from any thread.
 #pragma once
 
 #include <map>
 #include <mutex>
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "core/language_keys.h"
 
 namespace glimmora {
 
 class ControlStore;
-
-// Where a key's text goes: held by LanguageTexts (the tray menu's texts and the stored
-// texts), or into the main window's controls (the control table names those keys).
-enum class TextPlace { Held, Control };
-
-struct LanguageKey {
-  const char* key;
-  const char* builtIn;  // UTF-8
-  TextPlace place;
-};
-
-// Every key in the order ApplyLanguage reads it.
-std::span<const LanguageKey> LanguageKeys();
 
 // The built-in text of a language key, Windows-1251; empty for an unknown key.
 std::string BuiltInText(std::string_view key);

@@ -5,7 +5,7 @@
 #include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/process_state.h"
-#include "engine/sound_sources.h"
+#include "core/sound_sources.h"
 #include "settings/preference_store.h"
 #include "settings/setting_keys.h"
 

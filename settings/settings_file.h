@@ -36,7 +36,7 @@ void SaveSettings(ProcessState& state, const ControlStore& store, const WindowPo
 // X_form, Y_form; nothing when x is -32000 (a minimised window).
 void SaveWindowPosition(int x, int y);
 
-// SoundSource: the sound the capture listens to (engine/sound_sources.h). A missing file, a
+// SoundSource: the sound the capture listens to (core/sound_sources.h). A missing file, a
 // missing key or an empty value give what the computer plays.
 std::string ReadSoundSource();
 void SaveSoundSource(std::string_view source);

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "devices/output_devices.h"
+#include "devices/dmx_output.h"
 #include "engine/output_frame.h"
 #include "tests/support/ola_daemon.h"
 

@@ -1,7 +1,7 @@
 // The DMX library's writer against a recording transport instead of olad: frames carry the
 // newest values and are merged rather than queued, nothing is lost while the daemon is away
 // (the whole current frame goes out once it answers), and a stop sends what is still pending.
-#include "devices/dmx_library/dmx_writer.h"
+#include "device_libraries/dmx/dmx_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -279,7 +279,7 @@ TEST(EnginePass, ManualModeLoadsItsThresholdsInSilenceWhileNotLoaded) {
   EXPECT_EQ(rig.store.State(ThresholdBarId(3)), 5);
 }
 
-TEST(EnginePass, DeviceOutputsInTheirOrderAndWhilePaused) {
+TEST(EnginePass, FrameFanOutInTheirOrderAndWhilePaused) {
   const struct {
     int lptToggle;
     int paused;

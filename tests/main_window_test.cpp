@@ -20,7 +20,7 @@
 
 #include "core/codepage.h"
 #include "core/control_ids.h"
-#include "engine/light_modes.h"
+#include "core/light_modes.h"
 #include "settings/language.h"
 
 namespace glimmora {

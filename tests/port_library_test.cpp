@@ -15,11 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/engine_selection_operations.h"
 #include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/process_state.h"
-#include "devices/device_outputs.h"
 #include "devices/dmx_library.h"
+#include "devices/frame_fan_out.h"
 #include "devices/usb_link.h"
 #include "engine/engine_loop.h"
 #include "tests/doubles/engine_rig.h"
@@ -89,7 +90,7 @@ TEST_F(PortLibraryTest, WritesArriveInOrderWithRawValues) {
   UsbLink usb(state, transport);
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, usb, port, keyboard, dmx);
   outputs.Send(PortFrame(0xA5, 4 + 1));
   outputs.Flush();
   outputs.Send(PortFrame(255, 0));
@@ -110,7 +111,7 @@ TEST_F(PortLibraryTest, ShutdownWritesIdleValuesThenUnloads) {
   usb.UsbCheck();
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, usb, port, keyboard, dmx);
 
   // Posted before the pause: still sent, before the all-off values.
   outputs.Send(UsbAndPortFrame(1, 65, 129, 7, 5));
@@ -139,13 +140,14 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   UsbLink usb(state, transport);
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  DeviceOutputs outputs(state, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, usb, port, keyboard, dmx);
   Indicators indicators(state, store);
   ChannelState channels(state, store, indicators);
   FakeCapture capture;
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, 1);
+  EngineSelectionOperations selectionOps(state, store, channels, indicators);
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
   // Mode 4 with a loud first pass lights channels 1..18: data 255, control 11 - 1 - 2 + 4 - 8.
   state.LightMode = 4;
   capture.level = 0x7FFF7FFF;
@@ -235,13 +237,14 @@ struct LoudPassRig : ControllerStateAndPins {
   UsbLink usb{state, transport};
   ScriptedLockKeys keyboard;
   DmxLibrary dmx{"/nonexistent/"};
-  DeviceOutputs outputs;
+  FrameFanOut outputs;
   Indicators indicators{state, store};
   ChannelState channels{state, store, indicators};
   FakeCapture capture;
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
-  Engine engine{state, store, capture, clock, outputs, channels, indicators, keys, 1};
+  EngineSelectionOperations selectionOps{state, store, channels, indicators};
+  Engine engine{state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1};
 };
 
 TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitchesEveryDeviceOff) {

@@ -7,7 +7,7 @@
 #include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/process_state.h"
-#include "engine/sound_sources.h"
+#include "core/sound_sources.h"
 #include "settings/colours.h"
 #include "settings/thresholds.h"
 #include "tests/support/temp_directory.h"

@@ -15,8 +15,8 @@
 #include "core/process_state.h"
 #include "devices/dmx_library.h"
 #include "devices/hid_access.h"
-#include "devices/output_devices.h"
 #include "devices/port_library.h"
+#include "devices/usb_output.h"
 #include "engine/usb_brightness.h"
 #include "tests/doubles/fake_hid_transport.h"
 

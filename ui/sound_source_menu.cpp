@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "core/codepage.h"
-#include "engine/sound_sources.h"
+#include "core/language_keys.h"
+#include "core/sound_sources.h"
 
 namespace glimmora {
 
 SoundSourceMenu::SoundSourceMenu(QMenu& menu)
-    : menu_(menu), playedText_("Что играет компьютер"), inputText_("Вход по умолчанию") {
-  menu_.setTitle(QString::fromUtf8("Источник звука"));
+    : menu_(menu), playedText_(BuiltInTextUtf8("ac59")), inputText_(BuiltInTextUtf8("ac60")) {
+  menu_.setTitle(QString::fromUtf8(BuiltInTextUtf8("ac58")));
   menu_.menuAction()->setObjectName(kSoundSourceMenuKeys[0]);
   QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { Fill(); });
   Fill();

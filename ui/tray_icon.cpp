@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 
 #include "core/codepage.h"
+#include "core/language_keys.h"
 #include "ui/event.h"
 
 namespace glimmora {
@@ -21,18 +22,19 @@ constexpr int kIconSize = 32;
 
 struct MenuItemRow {
   const char* key;
-  int id;  // 0: the sub-menu
-  const char* text;
+  int id;            // 0: the sub-menu
+  const char* text;  // the key's built-in text
 };
 
+constexpr MenuItemRow Item(const char* key, int id) { return {key, id, BuiltInTextUtf8(key)}; }
+
 constexpr MenuItemRow kTopItems[] = {
-    {"ac", MenuRestore, "Развернуть"}, {"ac1", MenuHide, "Свернуть"}, {"ac2", 0, "Справка"},
-    {"ac6", MenuAbout, "О программе"}, {"ac7", MenuExit, "Выход"},
+    Item("ac", MenuRestore), Item("ac1", MenuHide), Item("ac2", 0), Item("ac6", MenuAbout), Item("ac7", MenuExit),
 };
 constexpr MenuItemRow kHelpItems[] = {
-    {"ac3", MenuHelp, "Настройки"},
-    {"ac4", MenuLptScheme, "Схема LPT-светомузыки"},
-    {"ac5", MenuHistory, "История"},
+    Item("ac3", MenuHelp),
+    Item("ac4", MenuLptScheme),
+    Item("ac5", MenuHistory),
 };
 
 // A stand-in drawn when the resources hold no icon: a dark disc with three coloured lights.

@@ -2,7 +2,7 @@
 // about 10 ms, feeding a ring of the latest samples. Level and Spectrum answer from that ring
 // on the reference scale (engine/fft_analysis.h).
 //
-// The stream records from the chosen source (engine/sound_sources.h): the monitor of the
+// The stream records from the chosen source (core/sound_sources.h): the monitor of the
 // server's default sink, the default source, or a source by name. The capture follows the
 // server's changes of its defaults and keeps the list of sources current; a new choice
 // takes effect at once, without a new connection. A named source that is missing counts as
@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "core/sound_sources.h"
 #include "engine/beat_tracker.h"
 #include "engine/capture.h"
 #include "engine/ring_capture.h"
-#include "engine/sound_sources.h"
 
 namespace glimmora {
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/engine_selection_operations.h"
 #include "core/control_store.h"
 #include "core/indicators.h"
 #include "core/process_state.h"
@@ -38,6 +39,7 @@ struct EngineRig {
   RecordingOutputs outputs;
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
+  EngineSelectionOperations selectionOps{state, store, channels, indicators};
   Engine engine;
 };
 

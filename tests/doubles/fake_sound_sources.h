@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sound_sources.h"
+#include "core/sound_sources.h"
 
 namespace glimmora {
 

@@ -1,9 +1,12 @@
-#include "devices/device_outputs.h"
+#include "devices/frame_fan_out.h"
 
 #include <utility>
 
 #include "core/process_state.h"
-#include "devices/output_devices.h"
+#include "devices/dmx_output.h"
+#include "devices/lock_led_output.h"
+#include "devices/lpt_output.h"
+#include "devices/usb_output.h"
 
 namespace glimmora {
 
@@ -27,16 +30,16 @@ std::vector<OutputDevice*> Pointers(const std::vector<std::unique_ptr<OutputDevi
 
 }  // namespace
 
-DeviceOutputs::DeviceOutputs(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard,
-                             DmxLibrary& dmx)
-    : DeviceOutputs(state, ProgramDevices(usb, port, keyboard, dmx)) {}
+FrameFanOut::FrameFanOut(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard,
+                         DmxLibrary& dmx)
+    : FrameFanOut(state, ProgramDevices(usb, port, keyboard, dmx)) {}
 
-DeviceOutputs::DeviceOutputs(const ProcessState& state, std::vector<std::unique_ptr<OutputDevice>> owned)
-    : DeviceOutputs(state, Pointers(owned)) {
+FrameFanOut::FrameFanOut(const ProcessState& state, std::vector<std::unique_ptr<OutputDevice>> owned)
+    : FrameFanOut(state, Pointers(owned)) {
   owned_ = std::move(owned);
 }
 
-DeviceOutputs::DeviceOutputs(const ProcessState& state, std::vector<OutputDevice*> devices)
+FrameFanOut::FrameFanOut(const ProcessState& state, std::vector<OutputDevice*> devices)
     : state_(state), devices_(std::move(devices)) {
   for (OutputDevice* device : devices_) {
     senders_.push_back(std::make_unique<LatestFrameSender<OutputFrame>>(
@@ -45,11 +48,11 @@ DeviceOutputs::DeviceOutputs(const ProcessState& state, std::vector<OutputDevice
 }
 
 // The senders end before the devices they send to.
-DeviceOutputs::~DeviceOutputs() { senders_.clear(); }
+FrameFanOut::~FrameFanOut() { senders_.clear(); }
 
-bool DeviceOutputs::Paused() const { return state_.OutputsPaused.load() != 0; }
+bool FrameFanOut::Paused() const { return state_.OutputsPaused.load() != 0; }
 
-void DeviceOutputs::Send(const OutputFrame& frame) {
+void FrameFanOut::Send(const OutputFrame& frame) {
   std::lock_guard lock(pausedWrites_);
   if (Paused() || switchedOff_) return;
   for (std::size_t i = 0; i < devices_.size(); ++i) {
@@ -62,17 +65,17 @@ void DeviceOutputs::Send(const OutputFrame& frame) {
   }
 }
 
-void DeviceOutputs::Flush() {
+void FrameFanOut::Flush() {
   for (const auto& sender : senders_) sender->Flush();
 }
 
-void DeviceOutputs::Flush(const OutputFrame& parts) {
+void FrameFanOut::Flush(const OutputFrame& parts) {
   for (std::size_t i = 0; i < devices_.size(); ++i) {
     if (devices_[i]->Takes(parts)) senders_[i]->Flush();
   }
 }
 
-void DeviceOutputs::SwitchOutputsOff() {
+void FrameFanOut::SwitchOutputsOff() {
   {
     std::lock_guard lock(pausedWrites_);
     if (switchedOff_) return;

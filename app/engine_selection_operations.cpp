@@ -1,4 +1,4 @@
-#include "engine/engine_selection_operations.h"
+#include "app/engine_selection_operations.h"
 
 #include "core/indicators.h"
 #include "engine/channel_state.h"

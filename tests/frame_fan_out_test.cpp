@@ -1,7 +1,7 @@
 // The output frames and the device list: how a frame replaces one not yet sent, and that a
 // device whose sends hang holds up neither the caller nor the other devices, while the
 // shutdown still sends every device's last frame and then its all-off values, in list order.
-#include "devices/device_outputs.h"
+#include "devices/frame_fan_out.h"
 
 #include <gtest/gtest.h>
 
@@ -124,14 +124,14 @@ class LoggingDevice : public OutputDevice {
   bool holding_ = false;
 };
 
-TEST(DeviceOutputs, AHangingDeviceHoldsUpNeitherTheSenderNorTheOthersAndStillGoesOffLast) {
+TEST(FrameFanOut, AHangingDeviceHoldsUpNeitherTheSenderNorTheOthersAndStillGoesOffLast) {
   for (int hung = 0; hung < 4; ++hung) {
     std::vector<std::string> log;
     std::mutex logMutex;
     LoggingDevice a("a", log, logMutex), b("b", log, logMutex), c("c", log, logMutex), d("d", log, logMutex);
     LoggingDevice* devices[] = {&a, &b, &c, &d};
     ProcessState state;
-    DeviceOutputs outputs(state, {&a, &b, &c, &d});
+    FrameFanOut outputs(state, {&a, &b, &c, &d});
 
     devices[hung]->Hold();
     outputs.Send(Frame({}, LptFrame{0, 0}, {}, {}));
@@ -167,12 +167,12 @@ TEST(DeviceOutputs, AHangingDeviceHoldsUpNeitherTheSenderNorTheOthersAndStillGoe
   }
 }
 
-TEST(DeviceOutputs, ADeviceWhoseSendsNeverWaitTakesEveryFrameWithinTheSendItself) {
+TEST(FrameFanOut, ADeviceWhoseSendsNeverWaitTakesEveryFrameWithinTheSendItself) {
   std::vector<std::string> log;
   std::mutex logMutex;
   LoggingDevice threaded("a", log, logMutex), direct("b", log, logMutex, true);
   ProcessState state;
-  DeviceOutputs outputs(state, std::vector<OutputDevice*>{&threaded, &direct});
+  FrameFanOut outputs(state, std::vector<OutputDevice*>{&threaded, &direct});
   const auto directLines = [&] {
     std::lock_guard lock(logMutex);
     std::vector<std::string> lines;

@@ -1,7 +1,8 @@
-// The light-music modes, one row each: the language key and built-in text of the mode's item
-// in ModeCombo, how a sounding pass scales the band levels, and how the mode treats the
-// stored thresholds (fr1..fr18 of setting.dat). The mode number is the row's index; the
-// item count of ModeCombo, the hotkey's wrap and the texts all come from this table.
+// The light-music modes, one row each: the language key of the mode's item in ModeCombo (its
+// built-in text comes from core/language_keys.h), how a sounding pass scales the band
+// levels, and how the mode treats the stored thresholds (fr1..fr18 of setting.dat). The mode
+// number is the row's index; the item count of ModeCombo, the hotkey's wrap and the texts
+// all come from this table.
 //
 // LightMode in ProcessState stays a signed number, since a preset may name any: a number
 // without a row decides nothing, as None does.
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+
+#include "core/language_keys.h"
 
 namespace glimmora {
 
@@ -25,7 +28,7 @@ enum class BandScaling {
 struct LightModeRow {
   LightMode mode;
   const char* textKey;
-  const char* builtInText;  // UTF-8
+  const char* builtInText;  // UTF-8, from the language keys' table
   BandScaling scaling;
   // The thresholds are the user's, loaded from and saved to setting.dat; every other mode
   // zeroes them when chosen and when sound stops.
@@ -35,12 +38,12 @@ struct LightModeRow {
 };
 
 inline constexpr LightModeRow kLightModes[] = {
-    {LightMode::None, "ac15", "Нету", BandScaling::GainOnly, false, true},
-    {LightMode::Manual, "ac16", "Ручной", BandScaling::SquareRootTimesLevel, true, false},
-    {LightMode::Auto, "ac17", "Авто", BandScaling::TimesLevel, false, true},
-    {LightMode::Random, "ac18", "Случайный", BandScaling::GainOnly, false, true},
-    {LightMode::LevelBar, "ac19", "Уровень 1", BandScaling::GainOnly, false, false},
-    {LightMode::LevelGroup, "ac20", "Уровень 2", BandScaling::GainOnly, false, false},
+    {LightMode::None, "ac15", BuiltInTextUtf8("ac15"), BandScaling::GainOnly, false, true},
+    {LightMode::Manual, "ac16", BuiltInTextUtf8("ac16"), BandScaling::SquareRootTimesLevel, true, false},
+    {LightMode::Auto, "ac17", BuiltInTextUtf8("ac17"), BandScaling::TimesLevel, false, true},
+    {LightMode::Random, "ac18", BuiltInTextUtf8("ac18"), BandScaling::GainOnly, false, true},
+    {LightMode::LevelBar, "ac19", BuiltInTextUtf8("ac19"), BandScaling::GainOnly, false, false},
+    {LightMode::LevelGroup, "ac20", BuiltInTextUtf8("ac20"), BandScaling::GainOnly, false, false},
 };
 
 inline constexpr int kLightModeCount = static_cast<int>(std::size(kLightModes));

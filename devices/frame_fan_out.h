@@ -1,11 +1,11 @@
-// The list of output devices behind the engine: each frame the engine sends goes, unless the
-// outputs are paused, to every device that has a part in it. Each device has a sender thread
+// Fans the engine's frames out to the output devices: each frame the engine sends goes, unless
+// the outputs are paused, to every device that has a part in it. Each device has a sender thread
 // of its own (the latest frame wins, merged with a frame it replaces, see MergeFrames), so a
 // device whose writes hang for seconds never holds up a pass nor the other devices. A device
 // whose sends never wait (OutputDevice::NeverWaits) is sent to directly, in the pass.
 //
 // The real devices, in their shutdown order: USB controller, parallel port, lock-key LEDs,
-// DMX (devices/output_devices.h).
+// DMX (devices/usb_output.h, lpt_output.h, lock_led_output.h, dmx_output.h).
 //
 // Once OutputsPaused is set, every frame is dropped here (USB, LPT, and also the lock keys
 // and DMX, so that the restored lock states and the DMX zeros of the exit stay).
@@ -34,13 +34,13 @@ class PortLibrary;
 class UsbLink;
 struct ProcessState;
 
-class DeviceOutputs : public EngineOutputs {
+class FrameFanOut : public EngineOutputs {
  public:
   // The program's devices.
-  DeviceOutputs(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard, DmxLibrary& dmx);
+  FrameFanOut(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard, DmxLibrary& dmx);
   // Any devices, in their shutdown order; they must outlive the list.
-  DeviceOutputs(const ProcessState& state, std::vector<OutputDevice*> devices);
-  ~DeviceOutputs() override;
+  FrameFanOut(const ProcessState& state, std::vector<OutputDevice*> devices);
+  ~FrameFanOut() override;
 
   void Send(const OutputFrame& frame) override;
   // Returns once every frame sent before has reached its devices or been replaced.
@@ -52,7 +52,7 @@ class DeviceOutputs : public EngineOutputs {
   void SwitchOutputsOff();
 
  private:
-  DeviceOutputs(const ProcessState& state, std::vector<std::unique_ptr<OutputDevice>> owned);
+  FrameFanOut(const ProcessState& state, std::vector<std::unique_ptr<OutputDevice>> owned);
   bool Paused() const;
 
   const ProcessState& state_;

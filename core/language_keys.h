@@ -1,0 +1,102 @@
+// Every translatable text of the program, one row per language key: the key, its built-in
+// Russian text and where the text goes. The control rows, the tray menu, the sound-source
+// menu, the light modes' list items and the language files all take their keys and built-in
+// texts from this one table; a new text is one new row here.
+//
+// The rows stand in the order in which a language file is read.
+//
+// Thread: any (constant data).
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace glimmora {
+
+// Where a key's text goes: held by LanguageTexts (menus, titles and messages), or into the
+// main window's controls (the control table names those keys).
+enum class TextPlace { Held, Control };
+
+struct LanguageKey {
+  const char* key;
+  const char* builtIn;  // UTF-8
+  TextPlace place;
+};
+
+inline constexpr LanguageKey kLanguageKeys[] = {
+    {"ac", "Развернуть", TextPlace::Held},
+    {"ac1", "Свернуть", TextPlace::Held},
+    {"ac2", "Справка", TextPlace::Held},
+    {"ac3", "Настройки", TextPlace::Held},
+    {"ac4", "Схема LPT-светомузыки", TextPlace::Held},
+    {"ac5", "История", TextPlace::Held},
+    {"ac6", "О программе", TextPlace::Held},
+    {"ac7", "Выход", TextPlace::Held},
+    {"ac8", "Гц", TextPlace::Held},
+    {"ac9", "Открыть файл", TextPlace::Held},
+    {"ac10", "Файлы эффектов (*.sdu)|*.sdu", TextPlace::Held},
+    {"ac11", "Файл отсутствует!", TextPlace::Held},
+    {"ac12", "Для работы программы", TextPlace::Held},
+    {"ac13", "требуется файл", TextPlace::Held},
+    {"ac56", "Ошибка!", TextPlace::Held},
+    {"ac57", "Файл (*.sdu) не прочитан", TextPlace::Held},
+    {"ac51", "Авторы", TextPlace::Held},
+    {"ac52", "Настройки", TextPlace::Held},
+    {"ac53", "История", TextPlace::Held},
+    {"ac54", "Схема LPT-светомузыки", TextPlace::Held},
+    {"ac55", "Скорость БО из файла", TextPlace::Control},
+    {"ac14", "Режим", TextPlace::Control},
+    // ModeCombo's items, mode 0 to 5 (core/light_modes.h).
+    {"ac15", "Нету", TextPlace::Control},
+    {"ac16", "Ручной", TextPlace::Control},
+    {"ac17", "Авто", TextPlace::Control},
+    {"ac18", "Случайный", TextPlace::Control},
+    {"ac19", "Уровень 1", TextPlace::Control},
+    {"ac20", "Уровень 2", TextPlace::Control},
+    {"ac21", "Бегущий огонь", TextPlace::Control},
+    {"ac34", "Яркость", TextPlace::Control},
+    {"ac35", "Шаг", TextPlace::Control},
+    {"ac36", "Общий регулятор уровня", TextPlace::Control},
+    {"ac37", "АРУ", TextPlace::Control},
+    {"ac38", "Клава", TextPlace::Control},
+    {"ac39", "Цветомузыка на клавиатуру", TextPlace::Control},
+    {"ac40", "Цветомузыка на LPT-порт", TextPlace::Control},
+    {"ac41", "Инверсия", TextPlace::Control},
+    {"ac42", "Инвертирует состояние выходов", TextPlace::Control},
+    {"ac43", "Свернуть/Развернуть дополнительные настройки", TextPlace::Control},
+    {"ac44", "Среднее положение эквалайзера", TextPlace::Control},
+    {"ac45", "Добавить в автозагрузку", TextPlace::Control},
+    {"ac46", "Удалить из автозагрузки", TextPlace::Control},
+    {"ac47", "Загрузить файл эффектов", TextPlace::Control},
+    {"ac48", "Предустановки", TextPlace::Control},
+    {"ac49", "Язык", TextPlace::Control},
+    {"ac50", "Номер фильтра, подключенного к порту", TextPlace::Control},
+    // The tray menu's sound source sub-menu: its title and two of its items.
+    {"ac58", "Источник звука", TextPlace::Held},
+    {"ac59", "Что играет компьютер", TextPlace::Held},
+    {"ac60", "Вход по умолчанию", TextPlace::Held},
+    // The three global hotkeys as the desktop's shortcut settings list them.
+    {"ac80", "Следующая предустановка", TextPlace::Held},
+    {"ac81", "Следующий режим светомузыки", TextPlace::Held},
+    {"ac82", "Следующий эффект бегущих огней", TextPlace::Held},
+};
+
+// The table row of a key, or nullptr for a key it lacks.
+constexpr const LanguageKey* FindLanguageKey(std::string_view key) {
+  for (const LanguageKey& row : kLanguageKeys) {
+    if (key == row.key) return &row;
+  }
+  return nullptr;
+}
+
+// The built-in text of a key (UTF-8), for the constant tables that name keys: a key without
+// a row cannot be evaluated, so such a table stops the build.
+constexpr const char* BuiltInTextUtf8(std::string_view key) {
+  const LanguageKey* row = FindLanguageKey(key);
+  if (row == nullptr) throw "a language key without a row in kLanguageKeys";
+  return row->builtIn;
+}
+
+constexpr std::span<const LanguageKey> LanguageKeys() { return kLanguageKeys; }
+
+}  // namespace glimmora
