@@ -479,6 +479,9 @@ class Soak:
                  "sink": self.fault_sink, "window": self.fault_window, "language": self.fault_language,
                  "effect-file": self.fault_effect_file}
         faults = [kinds[name] for name in self.args.faults.split(",") if name]
+        # The first sample once start-up has settled: the capture and the engine run, music plays.
+        self.music_start()
+        time.sleep(10)
         self.started = time.monotonic()
         end = self.started + self.args.minutes * 60
         self.sample(0)

@@ -1,7 +1,8 @@
 // A stand-in port library for tests: Out32 records every (port, value) call instead of
 // touching hardware; RecordedOut32 hands the records to the test. When the environment names
-// a file in GLIMMORA_OUT32_LOG, each call is also appended to it as a line "port value", so
-// a test can follow the writes of a program it started. HoldOut32 makes the next call hang
+// a file in GLIMMORA_OUT32_LOG, each call is appended to it as a line "port value" instead, so
+// a test can follow the writes of a program it started (which never asks for its records, so
+// keeping them too would grow the program's memory for as long as it runs). HoldOut32 makes the next call hang
 // until ReleaseOut32, as a port that stops answering would. PortPresent answers 1 unless
 // SetPortPresent(0) was called, as the real library answers on a machine without a port.
 #include <atomic>
@@ -57,13 +58,14 @@ extern "C" __attribute__((visibility("default"))) void ReleaseOut32() {
 extern "C" __attribute__((visibility("default"))) void Out32(short port, short value) {
   WaitWhileHeld();
   std::lock_guard lock(recordsMutex);
-  records.emplace_back(port, value);
   if (const char* path = std::getenv("GLIMMORA_OUT32_LOG")) {
     if (std::FILE* log = std::fopen(path, "a")) {
       std::fprintf(log, "%d %d\n", port, value);
       std::fclose(log);
     }
+    return;
   }
+  records.emplace_back(port, value);
 }
 
 // Copies up to `capacity` records as port, value pairs into `out`, forgets them all and
