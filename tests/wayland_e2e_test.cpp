@@ -176,5 +176,34 @@ TEST(WaylandEndToEnd, WindowLampsHotkeysAndLedsWorkOnAWaylandSession) {
   testing::StopProcess(program);
 }
 
+// With a desktop tray (a StatusNotifierItem watcher on the session bus) the program registers
+// its icon there through Qt's D-Bus tray and starts in it: no window on the screen.
+TEST(WaylandEndToEnd, WithATrayOnTheBusItStartsInTheTray) {
+  testing::SessionBus bus;
+  ASSERT_TRUE(bus.Running());
+  ASSERT_TRUE(bus.StartPortal(false, true));
+  bus.PointClientsHere();
+  testing::WestonSession weston(640, 480);
+  ASSERT_TRUE(weston.Running()) << weston.Log();
+  TempWorkingDirectory folder;
+  ASSERT_TRUE(testing::MakeRunFolder(folder.Path()));
+  const std::string errors = folder.Path() + "errors.txt";
+  pid_t program = testing::LaunchWaylandProgram(folder.Path(), weston.Socket(), folder.Path(), errors);
+  ASSERT_GT(program, 0);
+  // The shortcuts are bound at the end of start-up, after the window has been hidden.
+  const auto started = [&] {
+    const std::string log = bus.PortalLog();
+    return log.find("tray ") != std::string::npos && log.find("next-effect") != std::string::npos;
+  };
+  ASSERT_TRUE(testing::WaitWhileRunning(program, started, 30)) << bus.PortalLog() << ReadFileBytes(errors).value_or("");
+  Screen screen;
+  const std::string png = GLIMMORA_BINARY_DIR "/tests/wayland_tray.png";
+  ASSERT_TRUE(weston.TakeScreenshot(png, screen)) << weston.Log();
+  EXPECT_FALSE(FindLamps(screen)) << "the window shows although a tray is there, see " << png;
+  kill(program, SIGTERM);
+  EXPECT_EQ(testing::WaitExit(program, 20), 0);
+  testing::StopProcess(program);
+}
+
 }  // namespace
 }  // namespace glimmora

@@ -10,8 +10,10 @@ org.glimmora.PortalStandIn interface on the same object:
   Activate(s id)    emits Activated for the bound session
   Deactivate(s id)  emits Deactivated
 
-  global_shortcuts_portal.py LOG [--decline]
+  global_shortcuts_portal.py LOG [--decline] [--tray]
 --decline answers BindShortcuts with response 1 (the user declined).
+--tray also stands in for a desktop's tray: org.kde.StatusNotifierWatcher with a host, which
+logs "tray SERVICE" for every StatusNotifierItem registered.
 """
 
 import sys
@@ -90,15 +92,72 @@ class Portal(dbus.service.Object):
                          dbus.Dictionary({}, signature="sv"))
 
 
+WATCHER = "org.kde.StatusNotifierWatcher"
+WATCHER_XML = """<node><interface name="org.kde.StatusNotifierWatcher">
+<method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+<method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+<property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+<property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+<property name="ProtocolVersion" type="i" access="read"/>
+<signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+</interface>
+<interface name="org.freedesktop.DBus.Properties">
+<method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
+<method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
+</interface></node>"""
+
+
+class Watcher(dbus.service.Object):
+    def __init__(self, bus, log):
+        super().__init__(bus, "/StatusNotifierWatcher")
+        self.log = log
+        self.items = []
+
+    @dbus.service.method("org.freedesktop.DBus.Introspectable", out_signature="s")
+    def Introspect(self):
+        return WATCHER_XML
+
+    def properties(self):
+        return {"RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
+                "IsStatusNotifierHostRegistered": dbus.Boolean(True), "ProtocolVersion": dbus.Int32(0)}
+
+    @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.properties()[name]
+
+    @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return self.properties()
+
+    @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
+    def RegisterStatusNotifierItem(self, service, sender=None):
+        self.items.append(service)
+        self.log.write("tray %s\n" % service)
+        self.log.flush()
+        self.StatusNotifierItemRegistered(service)
+
+    @dbus.service.method(WATCHER, in_signature="s")
+    def RegisterStatusNotifierHost(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemRegistered(self, service):
+        pass
+
+
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     log = open(sys.argv[1], "a", encoding="utf-8")
     portal = Portal(bus, log, "--decline" in sys.argv[2:])
-    # The name last: once it is owned, the portal answers.
-    name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)
+    names = []
+    if "--tray" in sys.argv[2:]:
+        watcher = Watcher(bus, log)
+        names.append(dbus.service.BusName(WATCHER, bus))
+    # The portal's name last: once it is owned, everything answers.
+    names.append(dbus.service.BusName("org.freedesktop.portal.Desktop", bus))
     GLib.MainLoop().run()
-    del name, portal
+    del names, portal
 
 
 if __name__ == "__main__":

@@ -54,11 +54,11 @@ SessionBus::~SessionBus() {
 
 void SessionBus::PointClientsHere() const { setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1); }
 
-bool SessionBus::StartPortal(bool decline) {
+bool SessionBus::StartPortal(bool decline, bool tray) {
   if (!Running() || portal_ > 0) return false;
   portal_ =
       Spawn(std::string("exec unshare -n /usr/bin/python3 ") + kPortalScript + " " + ShellQuote(dir_ + "/portal.log") +
-                (decline ? " --decline" : "") + " 2>>" + ShellQuote(dir_ + "/portal.err"),
+                (decline ? " --decline" : "") + (tray ? " --tray" : "") + " 2>>" + ShellQuote(dir_ + "/portal.err"),
             address_);
   const std::string query = "DBUS_SESSION_BUS_ADDRESS=" + ShellQuote(address_) +
                             " dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "

@@ -27,9 +27,11 @@ class SessionBus {
   void PointClientsHere() const;
 
   // Starts the stand-in portal and waits (up to about 10 s) until it owns its name. With
-  // `decline` it answers BindShortcuts with "declined".
-  bool StartPortal(bool decline = false);
-  // What the portal logged: one "bind ID TRIGGER DESCRIPTION" line per shortcut bound.
+  // `decline` it answers BindShortcuts with "declined"; with `tray` it also stands in for a
+  // desktop's tray (a StatusNotifierWatcher with a host).
+  bool StartPortal(bool decline = false, bool tray = false);
+  // What the portal logged: one "bind ID TRIGGER DESCRIPTION" line per shortcut bound, and
+  // one "tray SERVICE" line per tray icon registered.
   std::string PortalLog() const;
   // Makes the portal emit Activated (or Deactivated) for the shortcut; true once delivered.
   bool Activate(const std::string& shortcut) const;
