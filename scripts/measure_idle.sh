@@ -7,6 +7,8 @@
 #
 #   scripts/measure_idle.sh [BUILD_DIR] [SECONDS]      (as root; defaults: build, 60)
 #
+# SERVER=pipewire measures under PipeWire instead (pipewire, wireplumber with a private session
+# bus, pipewire-pulse; the server's CPU is theirs summed).
 # SINK_ARGS sets the null sink's format (default: a desktop's 48000 Hz stereo float); the
 # server suspends an idle sink after 5 s as a desktop's does. TONE=1 plays a tone into the
 # sink through both server measurements, for the cost of recording while sound plays.
@@ -20,7 +22,8 @@ seconds=${2:-60}
 sink_args=${SINK_ARGS:-rate=48000 channels=2 format=float32le}
 
 if [ "${GLIMMORA_MEASURE_INSIDE:-}" != 1 ]; then
-  exec env GLIMMORA_MEASURE_INSIDE=1 SINK_ARGS="$sink_args" TONE="${TONE:-}" unshare -n "$0" "$build" "$seconds"
+  exec env GLIMMORA_MEASURE_INSIDE=1 SINK_ARGS="$sink_args" TONE="${TONE:-}" SERVER="${SERVER:-}" \
+    unshare -n "$0" "$build" "$seconds"
 fi
 ip link set lo up
 
@@ -33,8 +36,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# CPU time of all the process's threads so far, in nanoseconds (the scheduler's own count).
-cpu() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{n += $1} END {printf "%.0f", n}'; }
+# CPU time of all the threads of the processes so far, in nanoseconds (the scheduler's own count).
+cpu() {
+  for p in "$@"; do cat /proc/"$p"/task/*/schedstat 2>/dev/null; done | awk '{n += $1} END {printf "%.0f", n}'
+}
 switches() {
   cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ {n += $2} END {print n}'
 }
@@ -58,12 +63,31 @@ set-default-source measure.monitor
 EOF
 export HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" PULSE_RUNTIME_PATH="$work/pulse"
 export PULSE_STATE_PATH="$work/pulse" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus"
-pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
-  --log-target=file:"$work/pulse/log" -F "$work/pulse/startup.pa" 2>/dev/null &
-server=$!
-pids+=("$server")
-for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
-export PULSE_SERVER="unix:$work/pulse/native"
+if [ "${SERVER:-}" = pipewire ]; then
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+  dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.1; done
+  servers=()
+  for daemon in pipewire wireplumber pipewire-pulse; do
+    "$daemon" >>"$work/pulse/log" 2>&1 &
+    servers+=($!)
+    pids+=($!)
+    for _ in $(seq 100); do [ "$daemon" != pipewire ] || [ -S "$work/pulse/pipewire-0" ] && break; sleep 0.1; done
+  done
+  for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+  export PULSE_SERVER="unix:$work/pulse/native"
+  pactl load-module module-null-sink sink_name=measure $sink_args >/dev/null
+  for _ in $(seq 50); do pactl set-default-sink measure 2>/dev/null && break; sleep 0.2; done
+  pactl set-default-source measure.monitor
+else
+  pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
+    --log-target=file:"$work/pulse/log" -F "$work/pulse/startup.pa" 2>/dev/null &
+  servers=($!)
+  pids+=($!)
+  for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+  export PULSE_SERVER="unix:$work/pulse/native"
+fi
 if [ "${TONE:-}" = 1 ]; then
   sox -n -r 48000 -c 2 -b 16 -e signed -t raw - synth $((3 * seconds + 30)) sine 440 vol 0.3 2>/dev/null |
     pacat --raw --rate=48000 --channels=2 --format=s16le &
@@ -71,9 +95,9 @@ if [ "${TONE:-}" = 1 ]; then
 fi
 
 sleep 2
-before=$(cpu "$server")
+before=$(cpu "${servers[@]}")
 sleep "$seconds"
-echo "server CPU without a client: $(share $(($(cpu "$server") - before))) %"
+echo "server CPU without a client: $(share $(($(cpu "${servers[@]}") - before))) %"
 
 # Display and tray host.
 Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 640x480x24 3>"$work/display" 2>/dev/null &
@@ -98,11 +122,11 @@ sleep 5
 program_before=$(cpu "$program")
 switches_before=$(switches "$program")
 threads "$program" >"$work/threads.before"
-server_before=$(cpu "$server")
+server_before=$(cpu "${servers[@]}")
 sleep "$seconds"
 echo "program CPU in the tray: $(share $(($(cpu "$program") - program_before))) %"
 echo "program wake-ups: $(( ($(switches "$program") - switches_before) / seconds )) /s"
 threads "$program" | join -o 1.1,1.2,1.3,2.3,1.4,2.4 "$work/threads.before" - |
   awk -v s="$seconds" '{printf "  thread %s %s: %d wake-ups/s, %.2f %% CPU\n", $1, $2, ($4 - $3) / s, 100 * ($6 - $5) / 1e9 / s}'
 
-echo "server CPU while capturing: $(share $(($(cpu "$server") - server_before))) %"
+echo "server CPU while capturing: $(share $(($(cpu "${servers[@]}") - server_before))) %"
