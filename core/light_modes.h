@@ -35,15 +35,18 @@ struct LightModeRow {
   bool storedThresholds;
   // The thresholds are zeroed at start-up when the program starts in this mode.
   bool zeroedAtStart;
+  // The mode's step sends 0 or 255 for every channel, DMX 1..9 included, as the window's
+  // lamps show them; band levels never go to DMX in it.
+  bool meterOnDmx;
 };
 
 inline constexpr LightModeRow kLightModes[] = {
-    {LightMode::None, "ac15", BuiltInTextUtf8("ac15"), BandScaling::GainOnly, false, true},
-    {LightMode::Manual, "ac16", BuiltInTextUtf8("ac16"), BandScaling::SquareRootTimesLevel, true, false},
-    {LightMode::Auto, "ac17", BuiltInTextUtf8("ac17"), BandScaling::TimesLevel, false, true},
-    {LightMode::Random, "ac18", BuiltInTextUtf8("ac18"), BandScaling::GainOnly, false, true},
-    {LightMode::LevelBar, "ac19", BuiltInTextUtf8("ac19"), BandScaling::GainOnly, false, false},
-    {LightMode::LevelGroup, "ac20", BuiltInTextUtf8("ac20"), BandScaling::GainOnly, false, false},
+    {LightMode::None, "ac15", BuiltInTextUtf8("ac15"), BandScaling::GainOnly, false, true, false},
+    {LightMode::Manual, "ac16", BuiltInTextUtf8("ac16"), BandScaling::SquareRootTimesLevel, true, false, false},
+    {LightMode::Auto, "ac17", BuiltInTextUtf8("ac17"), BandScaling::TimesLevel, false, true, false},
+    {LightMode::Random, "ac18", BuiltInTextUtf8("ac18"), BandScaling::GainOnly, false, true, false},
+    {LightMode::LevelBar, "ac19", BuiltInTextUtf8("ac19"), BandScaling::GainOnly, false, false, true},
+    {LightMode::LevelGroup, "ac20", BuiltInTextUtf8("ac20"), BandScaling::GainOnly, false, false, true},
 };
 
 inline constexpr int kLightModeCount = static_cast<int>(std::size(kLightModes));
@@ -64,6 +67,11 @@ constexpr const LightModeRow* FindLightMode(int number) {
 constexpr std::optional<LightMode> KnownLightMode(int number) {
   const LightModeRow* row = FindLightMode(number);
   return row != nullptr ? std::optional<LightMode>(row->mode) : std::nullopt;
+}
+
+constexpr bool MeterOnDmx(int number) {
+  const LightModeRow* row = FindLightMode(number);
+  return row != nullptr && row->meterOnDmx;
 }
 
 constexpr bool UsesStoredThresholds(int number) {

@@ -51,24 +51,24 @@ void EffectPlayer::TakeReplacedList() {
   position_ = static_cast<int>(lines_->size()) - 1;  // the first step shows the first line
 }
 
-void EffectPlayer::Step() {
+bool EffectPlayer::Step() {
   if (pauseCounter_ >= 1) {
     --pauseCounter_;
-    return;
+    return false;
   }
   if (stepCountdown_ != 0) {
     --stepCountdown_;
-    return;
+    return false;
   }
   stepCountdown_ = static_cast<std::int8_t>(store_.State(EffectSpeedBar));
   TakeReplacedList();
   const int count = static_cast<int>(lines_->size());
-  if (count == 0) return;
+  if (count == 0) return false;
   position_ = position_ >= count - 1 ? 0 : position_ + 1;
   const std::string& line = (*lines_)[position_];
   if (line.starts_with(kDelayPrefix)) {
     pauseCounter_ = LowWord(TextToNumber(std::string_view(line).substr(kDelayPrefix.size())));
-    return;
+    return false;
   }
   for (int k = 1; k <= kChannelCount; ++k) {
     const bool on = static_cast<int>(line.size()) >= k && line[k - 1] == '1';
@@ -76,6 +76,7 @@ void EffectPlayer::Step() {
     outputs_.Send(DmxFrame(k, on ? kDmxOn : kDmxOff));
     clock_.SleepMs(kChannelPauseMs);
   }
+  return true;
 }
 
 }  // namespace glimmora

@@ -37,7 +37,8 @@ class EffectPlayer {
   // A pass that lets the effect play: waits out a delay line's pause, then the speed's
   // count-down, then shows the next line (a step line sets channels 1..18 and their DMX
   // values; a delay line starts a pause). An empty list leaves the channels as they are.
-  void Step();
+  // True when a step line was shown, that is when DMX channels 1..18 were set.
+  bool Step();
 
   std::int8_t EffectChangeCounter() const { return effectChangeCounter_; }
 

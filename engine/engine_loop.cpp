@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 
 #include "core/control_ids.h"
 #include "core/light_modes.h"
@@ -63,20 +64,21 @@ int Engine::Pass() {
   if (sounding_) {
     if (mode > kNoMode) soundHoldCounter_ = kSoundHold;
     modeStep_.Run(mode, inputLevel_, bands);
+    if (MeterOnDmx(mode)) ForgetDmxBandValues();
   }
   bandSnapshot_ = bands;
   effects_.Select();
-  if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0) effects_.Step();
+  if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0 && effects_.Step()) ForgetDmxBandValues();
 
   // The output frame of the pass: lock LEDs (Num, Caps, Scroll Lock for low, mid, high), the
   // port bytes, and the DMX band values, which also follow silence down to 0 while it holds
   // the channels off, so that they do not keep the last levels of the music while every lamp
-  // is dark.
+  // is dark. In the level-meter modes the meter alone drives DMX 1..9, as the lamps show it.
   UpdateKeyFlags(keys_);
   OutputFrame frame;
   if (store_.State(KeyboardToggle) == 1) frame.lockLeds = keys_.ledOn;
   ComposePortBytes(frame);
-  if (mode != kNoMode && (sounding_ || soundHoldCounter_ != 0)) ComposeDmxBandValues(frame);
+  if (mode != kNoMode && !MeterOnDmx(mode) && (sounding_ || soundHoldCounter_ != 0)) ComposeDmxBandValues(frame);
   if (!frame.Empty()) outputs_.Send(frame);
   state_.LevelValue.store(store_.State(LevelBar), std::memory_order_relaxed);
   hotkeys_.Step();
@@ -154,6 +156,10 @@ void Engine::ComposePortBytes(OutputFrame& frame) {
   } else {
     frame.lpt = LptFrame{ChannelState::kLptDataOff, ChannelState::kLptControlOff};
   }
+}
+
+void Engine::ForgetDmxBandValues() {
+  for (int c = 1; c <= kDmxBandChannels; ++c) bandPrevious_[c - 1] = std::numeric_limits<float>::quiet_NaN();
 }
 
 void Engine::ComposeDmxBandValues(OutputFrame& frame) {

@@ -79,6 +79,9 @@ class Engine {
   void HandleSilentPass(int mode);
   void ComposePortBytes(OutputFrame& frame);
   void ComposeDmxBandValues(OutputFrame& frame);
+  // DMX channels 1..9 were set by another writer (the effect, a level meter): the next band
+  // values go out whatever they are.
+  void ForgetDmxBandValues();
 
   ProcessState& state_;
   ControlStore& store_;

@@ -87,15 +87,69 @@ TEST(DmxOrder, EachModeAndKindOfPassSendsItsValuesInOrder) {
       {1, "1 180, 3 240", "1 0, 3 0", effect},
       {2, "1 255, 3 255", "1 0, 3 0", effect},
       {3, "1 255, 2 240, 3 255, 4 255, 5 160, 6 255, 7 255, 8 180, 9 20", ChannelValues(1, 9, {}), effect},
-      // The level meters: 255 or 0 for each of the 18 channels.
-      {4, ChannelValues(1, 18, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}), "1 0, 3 0", effect},
-      {5, ChannelValues(1, 18, {16, 17, 18}), "1 0, 3 0", effect},
+      // The level meters: 255 or 0 for each of the 18 channels; the hold leaves DMX as the meter
+      // left it (the band levels never reach DMX in these modes).
+      {4, ChannelValues(1, 18, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}), "", effect},
+      {5, ChannelValues(1, 18, {16, 17, 18}), "", effect},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     EXPECT_EQ(Joined(DmxOfPass(c.mode, PassKind::Sounding)), c.sounding);
     EXPECT_EQ(Joined(DmxOfPass(c.mode, PassKind::Holding)), c.holding);
     EXPECT_EQ(Joined(DmxOfPass(c.mode, PassKind::Silent)), c.silent);
+  }
+}
+
+// Running lights light channels 1 and 3 (255); sound comes back in mode 1 with LevelBar at 0, so
+// the band values are 0 again, as before the effect: they must still reach DMX channels 1..9.
+TEST(DmxOrder, ABandValueEqualToTheLastOneSentStillReplacesAnEffectsValue) {
+  TempWorkingDirectory folder;
+  WriteFileBytes("effect.sdu", "Dots\n101000000000000001\n");
+  EngineRig rig;
+  LoadEffect(rig.state, rig.store, "Dots");
+  rig.state.LightMode = 1;
+  rig.store.SetState(LevelBar, 0);
+  rig.SetTotal(1.0f);
+  rig.engine.Pass();
+  for (int pass = 0; pass < 20; ++pass) {
+    rig.SetTotal(0.0f);
+    rig.engine.Pass();
+  }
+  ASSERT_EQ(rig.state.ChannelOn[1].load(), 1) << "the effect lit channel 1";
+  rig.outputs.calls.clear();
+  float bands[kBandCount] = {};
+  bands[0] = 0.3f;
+  bands[2] = 0.5f;
+  rig.SetBandBins(bands);
+  rig.engine.Pass();
+  Lines dmx;
+  for (const std::string& call : rig.outputs.calls) {
+    if (call.starts_with("dmx ")) dmx.push_back(call.substr(4));
+  }
+  EXPECT_EQ(Joined(dmx), ChannelValues(1, 9, {}));
+}
+
+// In the level-meter modes the meter alone drives DMX channels 1..9, as the window's lamps
+// show it: one value per channel in a sounding pass, none from the band levels, and the hold
+// after sound leaves them as the meter left them.
+TEST(DmxOrder, TheLevelMetersAloneDriveChannelsOneToNine) {
+  for (int mode : {4, 5}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    EngineRig rig;
+    rig.state.LightMode = static_cast<std::int8_t>(mode);
+    float bands[kBandCount] = {};
+    bands[0] = 0.3f;
+    bands[2] = 0.5f;
+    rig.SetBandBins(bands);
+    rig.capture.level = 1900;
+    rig.engine.Pass();
+    Lines dmx;
+    for (const std::string& call : rig.outputs.calls) {
+      if (call.starts_with("dmx ")) dmx.push_back(call.substr(4));
+    }
+    EXPECT_EQ(Joined(dmx), mode == 4
+                               ? ChannelValues(1, 18, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
+                               : ChannelValues(1, 18, {16, 17, 18}));
   }
 }
 

@@ -319,16 +319,25 @@ TEST(EnginePass, DmxBandValuesGoOutOnlyWhenTheyChange) {
   bands[0] = 0.3f;  // not part of the total
   bands[2] = 0.5f;  // total 0.5: gain 3
   rig.SetBandBins(bands);
-  const std::vector<std::string> bandValues = {"dmx 1 20", "dmx 3 40"};  // levels 1 and 2, 20 per unit
-  // Mode 4 first sends 0 or 255 for each of the 18 channels; the band values follow.
+  // Mode 4 sends 0 or 255 for each of the 18 channels in every sounding pass; its meter alone
+  // drives DMX 1..9, so no band value follows.
   rig.engine.Pass();
-  std::vector<std::string> dmx = CallsStartingWith(rig.outputs.calls, "dmx");
-  ASSERT_EQ(dmx.size(), 20u);
-  EXPECT_EQ(std::vector<std::string>(dmx.begin() + 18, dmx.end()), bandValues);
-
+  EXPECT_EQ(CallsStartingWith(rig.outputs.calls, "dmx").size(), 18u);
   rig.outputs.calls.clear();
   rig.engine.Pass();
   EXPECT_EQ(CallsStartingWith(rig.outputs.calls, "dmx").size(), 18u);
+
+  // Mode 2 (LevelBar 10 taken over by the first pass): levels 19.8 and 33, 20 per unit at most
+  // 255; the same levels again send nothing.
+  rig.state.LightMode = 2;
+  rig.store.SetState(LevelBar, 10);
+  rig.engine.Pass();
+  rig.outputs.calls.clear();
+  rig.engine.Pass();
+  EXPECT_EQ(CallsStartingWith(rig.outputs.calls, "dmx"), (std::vector<std::string>{"dmx 1 255", "dmx 3 255"}));
+  rig.outputs.calls.clear();
+  rig.engine.Pass();
+  EXPECT_TRUE(CallsStartingWith(rig.outputs.calls, "dmx").empty());
 
   rig.outputs.calls.clear();
   rig.state.LightMode = 0;
