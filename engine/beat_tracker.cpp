@@ -11,7 +11,7 @@ namespace {
 // A hop whose RMS stays below this (about -60 dBFS) is silent; this many silent hops in a
 // row (about a second) drop the confidence.
 constexpr float kSilentRms = 0.001f;
-constexpr int kSilentHopsToDrop = 86;
+constexpr int kSilentHopsToDrop = BeatTracker::kSampleRate / BeatTracker::kHopSamples;
 // The placed beats that refine the period reach back at most this far; they must cover at
 // least kConfidentSeconds for the tempo to be confident.
 constexpr double kRefineSeconds = 8.0;

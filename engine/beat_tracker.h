@@ -35,7 +35,7 @@ class BeatTracker : public BeatSource {
   static constexpr int kSampleRate = 22050;
   static constexpr int kHopSamples = 256;
   static constexpr int kWindowSamples = 1024;
-  static constexpr int kNearHops = 4;
+  static constexpr int kNearHops = 4;  // about 46 ms
   static constexpr float kOnBeatLift = 2.0f;
 
   BeatTracker();
