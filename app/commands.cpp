@@ -61,6 +61,9 @@ void Commands::RunWindowEvent(const Event& event) {
         case MenuAbout:
           ops_.OpenInfoWindow(AuthorsWindowId);
           return;
+        case MenuEffectBeat:
+          state_.EffectBeat = state_.EffectBeat != 0 ? 0 : 1;
+          return;
         case MenuExit:
           Exit();
           return;

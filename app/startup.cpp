@@ -101,6 +101,7 @@ void CreateWindowAndTray(AppContext& context) {
   context.state.QuitRequested = 0;
   context.tray = std::make_unique<TrayIcon>(SinkOf(context));
   context.tray->Show();
+  context.tray->Menu().FollowCheck(MenuEffectBeat, [&state = context.state] { return state.EffectBeat.load() != 0; });
   // The sound source sub-menu: a choice is saved and heard from the next pass on.
   context.tray->Menu().SoundSource().Connect([&context]() -> SoundSources* { return context.capture.get(); },
                                              [&context](const std::string& source) {
@@ -190,6 +191,7 @@ void StartEngineThread(AppContext& context) {
                                             *context.hotkeyKeys, *context.engineSelectionOps, std::random_device{}());
   context.thresholdLoadRequest = std::make_unique<ThresholdLoadRequest>(context.state, context.store);
   context.engine->SetThresholdLoadRequest([&request = *context.thresholdLoadRequest] { request.Ask(); });
+  context.engine->SetBeatSource(&context.capture->Beats());
   context.engineThread = std::jthread([&engine = *context.engine](std::stop_token stop) { engine.Run(stop); });
 }
 

@@ -79,6 +79,8 @@ inline constexpr LanguageKey kLanguageKeys[] = {
     {"ac80", "Следующая предустановка", TextPlace::Held},
     {"ac81", "Следующий режим светомузыки", TextPlace::Held},
     {"ac82", "Следующий эффект бегущих огней", TextPlace::Held},
+    // The tray menu's switch for running lights on the beat.
+    {"ac85", "Бегущие огни в такт музыке", TextPlace::Held},
 };
 
 // The table row of a key, or nullptr for a key it lacks.

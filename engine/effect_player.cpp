@@ -30,7 +30,14 @@ EffectPlayer::EffectPlayer(ProcessState& state, ControlStore& store, ChannelStat
       lines_(std::make_shared<const EffectLineList::Lines>()) {}
 
 void EffectPlayer::CountDown() {
-  if (effectChangeCounter_ > 0) --effectChangeCounter_;
+  if (!following_ && effectChangeCounter_ > 0) --effectChangeCounter_;
+}
+
+void EffectPlayer::FollowBeat(bool following, bool beat) {
+  if (following && !following_ && effectChangeCounter_ > kRandomChangeBeats) effectChangeCounter_ = kRandomChangeBeats;
+  following_ = following;
+  beat_ = following && beat;
+  if (beat_ && effectChangeCounter_ > 0) --effectChangeCounter_;
 }
 
 void EffectPlayer::Select() {
@@ -40,7 +47,7 @@ void EffectPlayer::Select() {
   if (count < 3) return;
   std::uniform_int_distribution<int> item(1, count - 2);
   LoadEffect(state_, store_, store_.ItemText(EffectCombo, item(random_)));
-  effectChangeCounter_ = kRandomChangePasses;
+  effectChangeCounter_ = following_ ? kRandomChangeBeats : kRandomChangePasses;
 }
 
 void EffectPlayer::TakeReplacedList() {
@@ -70,13 +77,33 @@ bool EffectPlayer::Step() {
     pauseCounter_ = LowWord(TextToNumber(std::string_view(line).substr(kDelayPrefix.size())));
     return false;
   }
+  ShowLine(line);
+  return true;
+}
+
+bool EffectPlayer::StepOnBeat() {
+  if (!beat_) return false;
+  TakeReplacedList();
+  const int count = static_cast<int>(lines_->size());
+  // The next step line after the current position, passing over delay lines; a list of
+  // delay lines only shows nothing.
+  for (int passed = 0; passed < count; ++passed) {
+    position_ = position_ >= count - 1 ? 0 : position_ + 1;
+    const std::string& line = (*lines_)[position_];
+    if (line.starts_with(kDelayPrefix)) continue;
+    ShowLine(line);
+    return true;
+  }
+  return false;
+}
+
+void EffectPlayer::ShowLine(const std::string& line) {
   for (int k = 1; k <= kChannelCount; ++k) {
     const bool on = static_cast<int>(line.size()) >= k && line[k - 1] == '1';
     channels_.SetChannel(k, on ? 1 : 0);
     outputs_.Send(DmxFrame(k, on ? kDmxOn : kDmxOff));
     clock_.SleepMs(kChannelPauseMs);
   }
-  return true;
 }
 
 }  // namespace glimmora

@@ -3,12 +3,17 @@
 // lines one after another. Its counters live for the whole run and are never reset (not
 // when another effect is loaded, sound returns or the speed bar moves).
 //
+// While the effect follows the beat (the switch "on the beat" is on, music plays and the
+// tempo is confident), each beat shows the next step line at once and the random choice
+// counts beats instead of passes; without a confident beat it plays at its own speed.
+//
 // Thread: the engine thread only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "core/control_store.h"
 #include "core/effect_line_list.h"
@@ -23,14 +28,21 @@ class EffectPlayer {
  public:
   // Passes between two random choices.
   static constexpr std::int8_t kRandomChangePasses = 70;
+  // Beats between two random choices while the effect follows the beat.
+  static constexpr std::int8_t kRandomChangeBeats = 16;
   // Pause after each channel of a step line, so its 18 channels switch one after another.
   static constexpr int kChannelPauseMs = 4;
 
   EffectPlayer(ProcessState& state, ControlStore& store, ChannelState& channels, EngineOutputs& outputs, Clock& clock,
                std::uint32_t randomSeed);
 
-  // Top of every pass: EffectChangeCounter falls by 1 while above 0.
+  // Top of every pass: EffectChangeCounter falls by 1 while above 0, unless the effect
+  // follows the beat.
   void CountDown();
+  // Every pass, before Select: whether the effect follows the beat in this pass, and whether
+  // a beat fell since the previous pass. While it follows, EffectChangeCounter falls by 1 on
+  // each beat; on taking up the beat it is cut to at most kRandomChangeBeats.
+  void FollowBeat(bool following, bool beat);
   // Every pass: with the last item selected and the counter at 0, loads an item chosen at
   // random from the second to the last but one. Fewer than three items give no choice.
   void Select();
@@ -39,12 +51,18 @@ class EffectPlayer {
   // values; a delay line starts a pause). An empty list leaves the channels as they are.
   // True when a step line was shown, that is when DMX channels 1..18 were set.
   bool Step();
+  // A pass that lets the effect play while it follows the beat: on a beat, shows the next
+  // step line at once (delay lines and the speed's count-down do not hold it back; their
+  // counters keep their values for when the beat is lost); between beats the lights hold.
+  // True when a step line was shown.
+  bool StepOnBeat();
 
   std::int8_t EffectChangeCounter() const { return effectChangeCounter_; }
 
  private:
   // Takes the list LoadEffect put in force since the last look, positioned on its last line.
   void TakeReplacedList();
+  void ShowLine(const std::string& line);
 
   ProcessState& state_;
   ControlStore& store_;
@@ -59,6 +77,8 @@ class EffectPlayer {
   std::int8_t stepCountdown_ = 0;
   std::int32_t pauseCounter_ = 0;
   std::int8_t effectChangeCounter_ = 0;
+  bool following_ = false;  // the effect follows the beat in this pass
+  bool beat_ = false;       // a beat fell since the previous pass
 };
 
 }  // namespace glimmora

@@ -67,8 +67,16 @@ int Engine::Pass() {
     if (MeterOnDmx(mode)) ForgetDmxBandValues();
   }
   bandSnapshot_ = bands;
+  // On the beat: with the switch on, music playing and a confident tempo, each beat steps
+  // the effect; the beats are taken every pass so that each counts once.
+  const BeatReading beat = beats_ != nullptr ? beats_->Take() : BeatReading{};
+  const bool onBeat = state_.EffectBeat.load(std::memory_order_relaxed) != 0 && sounding_ && beat.tempo.confident;
+  effects_.FollowBeat(onBeat, beat.beat);
   effects_.Select();
-  if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0 && effects_.Step()) ForgetDmxBandValues();
+  if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0) {
+    const bool shown = onBeat ? effects_.StepOnBeat() : effects_.Step();
+    if (shown) ForgetDmxBandValues();
+  }
 
   // The output frame of the pass: lock LEDs (Num, Caps, Scroll Lock for low, mid, high), the
   // port bytes, and the DMX band values, which also follow silence down to 0 while it holds

@@ -20,6 +20,7 @@
 #include "core/indicators.h"
 #include "core/process_state.h"
 #include "engine/band_analysis.h"
+#include "engine/beat_source.h"
 #include "engine/capture.h"
 #include "engine/channel_state.h"
 #include "engine/clock.h"
@@ -61,6 +62,9 @@ class Engine {
   // benchmarks) the pass loads them itself, through the selection operations. Set before the
   // engine thread starts.
   void SetThresholdLoadRequest(std::function<void()> request) { thresholdLoadRequest_ = std::move(request); }
+  // Where the beats come from for running lights on the beat; none: the effect always plays
+  // at its own speed. Set before the engine thread starts; must outlive the engine.
+  void SetBeatSource(BeatSource* beats) { beats_ = beats; }
 
   // What the last pass decided, for tests and benchmarks.
   bool LastPassSounding() const { return sounding_; }
@@ -95,6 +99,7 @@ class Engine {
   Hotkeys hotkeys_;
   EffectPlayer effects_;
   std::function<void()> thresholdLoadRequest_;
+  BeatSource* beats_ = nullptr;
   std::mutex passMutex_;  // held over each pass, never over the sleep
 
   std::array<float, kSpectrumBins + 1> spectrumBuffer_{};

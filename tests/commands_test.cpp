@@ -232,6 +232,15 @@ TEST(Commands, ExitSetsBothFlagsCloseOnlyPausesOutputs) {
   EXPECT_TRUE(closeRun.loop.Ended());
 }
 
+TEST(Commands, OnTheBeatMenuItemSwitchesRunningLightsOnTheBeat) {
+  Fixture f;
+  for (int expected : {1, 0, 1}) {
+    f.loop.Handle(Menu(MenuEffectBeat));
+    EXPECT_EQ(f.state.EffectBeat, expected);
+  }
+  EXPECT_TRUE(f.ops.calls.empty());
+}
+
 TEST(Commands, LockKeysAreRestoredOnlyOnceTheEngineNoLongerDrivesThem) {
   // Exit and Close pause the outputs before the lock keys get their saved states back.
   for (const Event& event : {Menu(MenuExit), Event{EventKind::CloseRequested}}) {

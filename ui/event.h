@@ -34,6 +34,7 @@ enum MenuItemId : int {
   MenuLptScheme = 4,
   MenuHistory = 5,
   MenuAbout = 6,
+  MenuEffectBeat = 11,
   MenuExit = 10,
 };
 

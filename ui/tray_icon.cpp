@@ -29,7 +29,8 @@ struct MenuItemRow {
 constexpr MenuItemRow Item(const char* key, int id) { return {key, id, BuiltInTextUtf8(key)}; }
 
 constexpr MenuItemRow kTopItems[] = {
-    Item("ac", MenuRestore), Item("ac1", MenuHide), Item("ac2", 0), Item("ac6", MenuAbout), Item("ac7", MenuExit),
+    Item("ac", MenuRestore),      Item("ac1", MenuHide),  Item("ac2", 0),
+    Item("ac85", MenuEffectBeat), Item("ac6", MenuAbout), Item("ac7", MenuExit),
 };
 constexpr MenuItemRow kHelpItems[] = {
     Item("ac3", MenuHelp),
@@ -70,7 +71,7 @@ TrayMenu::TrayMenu(std::function<void(int)> chosen) : menu_(std::make_unique<QMe
   };
   for (const MenuItemRow& item : kTopItems) {
     // The sound source sub-menu follows the help sub-menu.
-    if (item.id == MenuAbout) sound_ = std::make_unique<SoundSourceMenu>(*menu_->addMenu(QString()));
+    if (item.id == MenuEffectBeat) sound_ = std::make_unique<SoundSourceMenu>(*menu_->addMenu(QString()));
     if (item.id == MenuExit) menu_->addSeparator();
     if (item.id == 0) {
       help_ = menu_->addMenu(QString::fromUtf8(item.text));
@@ -89,6 +90,15 @@ void TrayMenu::SetText(std::string_view key, std::string_view text) {
   for (QAction* action : menu_->findChildren<QAction*>(name)) action->setText(QString::fromUtf8(Utf8FromCp1251(text)));
   if (help_ && help_->menuAction()->objectName() == name) help_->setTitle(QString::fromUtf8(Utf8FromCp1251(text)));
   sound_->SetText(key, text);
+}
+
+void TrayMenu::FollowCheck(int itemId, std::function<bool()> isOn) {
+  for (QAction* action : menu_->actions()) {
+    if (action->data().toInt() != itemId) continue;
+    action->setCheckable(true);
+    action->setChecked(isOn());
+    QObject::connect(menu_.get(), &QMenu::aboutToShow, action, [action, isOn] { action->setChecked(isOn()); });
+  }
 }
 
 void TrayMenu::Popup() { menu_->popup(QCursor::pos() - QPoint(1, 1)); }

@@ -35,10 +35,13 @@ class TrayMenu {
   explicit TrayMenu(std::function<void(int itemId)> chosen);
   ~TrayMenu();
 
-  // Replaces the text of every item or sub-menu named by that language key ("ac".."ac7", and
+  // Replaces the text of every item or sub-menu named by that language key ("ac".."ac7", "ac85", and
   // "ac58".."ac60" of the sound source sub-menu); the text is Windows-1251. Keys that name
   // nothing in the menu do nothing.
   void SetText(std::string_view key, std::string_view text);
+  // Makes the item checkable, its check mark showing isOn() whenever the menu opens (the
+  // state may change elsewhere, for example by a preset). Choosing it still reports its id.
+  void FollowCheck(int itemId, std::function<bool()> isOn);
   // Opens the menu with its top-left corner one pixel left of and above the mouse.
   void Popup();
   QMenu& Menu() { return *menu_; }
