@@ -161,7 +161,7 @@ TEST(WaylandEndToEnd, WindowLampsHotkeysAndLedsWorkOnAWaylandSession) {
   daemon.StopTone();
 
   kill(program, SIGTERM);
-  EXPECT_EQ(testing::WaitExit(program, 20), 0);
+  EXPECT_EQ(testing::WaitExit(program, 20), 0) << ReadFileBytes(errors).value_or("");
   EXPECT_EQ(Leds(leds), "1 0 1") << "the LEDs got their states back";
   const std::string preset = ReadFileBytes(folder.Path() + "Tone.patt").value_or("");
   EXPECT_TRUE(testing::HoldsLine(preset, "EFFECT CMU = 2")) << preset;
