@@ -104,6 +104,11 @@ struct AppContext {
   // never hidden, since nothing could bring it back; a tray that appears later changes
   // nothing until the next start.
   bool trayAvailable = true;
+  // The first start in this user's folder (settings/first_start.h): the window shows once
+  // and the tray icon says where the program lives.
+  bool firstStart = false;
+  // Set once the user has been told that LPT has no port to write to.
+  bool lptUnusableTold = false;
 
   // Requests of later starts to show the window (step 2), delivered as menu item 1.
   std::unique_ptr<ShowRequestServer> showRequests;

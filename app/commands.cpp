@@ -90,9 +90,8 @@ void Commands::RunWindowEvent(const Event& event) {
   }
 }
 
-// Control commands. Controls without a row (LevelBar, AruBar, EffectSpeedBar, LptToggle,
-// InvertToggle, the pin lists) are read by the engine directly; so are the threshold bars,
-// whose moves only mark the thresholds as loaded in mode 1.
+// Control commands. Controls without a row (LevelBar, AruBar, EffectSpeedBar, InvertToggle, the pin lists) are read by
+// the engine directly; so are the threshold bars, whose moves only mark the thresholds as loaded in mode 1.
 void Commands::RunControlEvent(const Event& event) {
   const int id = event.number;
   if (id >= BandImage1 && id <= BandImage18) {
@@ -112,6 +111,9 @@ void Commands::RunControlEvent(const Event& event) {
       return;
     case KeyboardToggle:
       KeyboardToggled();
+      return;
+    case LptToggle:
+      if (store_.State(LptToggle) != 0) ops_.LptSwitchedOn();
       return;
     case EffectCombo:
       Effect();
@@ -215,13 +217,21 @@ void Commands::Effect() { ApplyEffectSelection(state_, store_, ops_, store_.Stat
 
 void Commands::Preset() { ApplyPresetSelection(state_, store_, ops_); }
 
-// EffectIndex is left as it is; it follows at the next event of EffectCombo.
+// EffectIndex is left as it is; it follows at the next event of EffectCombo. A file that
+// names no effect in the current language is reported and changes nothing: the effect file
+// and the list in use stay (a file that cannot be read at all is reported when its effect
+// is loaded).
 void Commands::EffectFile() {
   const std::optional<std::string> path = ops_.OpenEffectFileDialog();
   if (!path) return;
+  const std::string name = FileNamePart(*path);
+  if (ops_.EffectCountIn(name) == 0) {
+    ops_.ShowNoEffectsMessage();
+    return;
+  }
   {
     std::lock_guard lock(state_.namesMutex);
-    state_.EffectFileName = FileNamePart(*path);
+    state_.EffectFileName = name;
   }
   store_.ClearItems(EffectCombo);
   ops_.ListEffects();
@@ -230,7 +240,10 @@ void Commands::EffectFile() {
 }
 
 // SaveChannelColour ignores a cancelled dialog (-1) and a missing LedColor.dat.
-void Commands::Colour(int channel) { ops_.SaveChannelColour(channel, ops_.ChooseColour()); }
+// The dialog opens at the lamp's colour, so that OK without a change keeps it.
+void Commands::Colour(int channel) {
+  ops_.SaveChannelColour(channel, ops_.ChooseColour(state_.ChannelColours[channel]));
+}
 
 void Commands::KeyboardToggled() {
   if (store_.State(KeyboardToggle) != 0) {

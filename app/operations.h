@@ -5,6 +5,7 @@
 // Thread: main thread only. Texts are Windows-1251 bytes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ class Operations : public SelectionOperations {
  public:
   // Devices.
   virtual void UsbCheck() = 0;
+  // LptToggle was switched on: a port the writes cannot reach is told once per run; the
+  // toggle stays on, as the user chose it.
+  virtual void LptSwitchedOn() = 0;
   virtual void SetKeyboardLed(char key, int on) = 0;
   // Lock-key states of Caps Lock, Num Lock, Scroll Lock into SavedCapsLock/NumLock/ScrollLock.
   virtual void SampleLockKeys() = 0;
@@ -40,6 +44,11 @@ class Operations : public SelectionOperations {
 
   // Effects and language.
   virtual void ListEffects() = 0;
+  // The number of effects the effect file of that bare name holds for the current language;
+  // -1 when it cannot be read.
+  virtual int EffectCountIn(const std::string& fileName) = 0;
+  // The message that the chosen effect file holds no effect (caption "ac56", text "ac65").
+  virtual void ShowNoEffectsMessage() = 0;
   // Applies the language file of that name (with its ".lng").
   virtual void ApplyLanguage(const std::string& fileName) = 0;
   virtual void SetAutostart(int enable, const std::string& name) = 0;
@@ -61,8 +70,9 @@ class Operations : public SelectionOperations {
   // The open-file dialog for effect files (title "ac9", filter "ac10"); the chosen path, or
   // nothing when cancelled. Does not change the current directory.
   virtual std::optional<std::string> OpenEffectFileDialog() = 0;
-  // The colour dialog starting at black: the chosen colour (red in the low byte), -1 when cancelled.
-  virtual int ChooseColour() = 0;
+  // The colour dialog starting at `initial` (the lamp's colour): the chosen colour (red in the
+  // low byte), -1 when cancelled.
+  virtual int ChooseColour(std::uint32_t initial) = 0;
 
   // Ending.
   // Returns once the engine has finished the pass it is in (it is neither stopped nor joined).

@@ -1,9 +1,11 @@
 #include "app/real_operations.h"
 
 #include <QCoreApplication>
+#include <mutex>
 
 #include "app/app_context.h"
 #include "app/apply_language_texts.h"
+#include "app/live_outputs.h"
 #include "app/shutdown.h"
 #include "app/usb_status.h"
 #include "core/control_ids.h"
@@ -20,6 +22,13 @@ namespace glimmora {
 
 void RealOperations::UsbCheck() {
   if (context_.usb) CheckUsbAndShowStatus(*context_.usb, context_.store);
+  ShowLiveOutputs(context_);
+}
+
+void RealOperations::LptSwitchedOn() {
+  if (context_.lptUnusableTold || !context_.port || context_.port->PortPresent()) return;
+  context_.lptUnusableTold = true;
+  if (context_.tray) context_.tray->ShowBalloon(context_.texts.Text("ac62"));
 }
 
 void RealOperations::SetChannel(int channel, int on) {
@@ -64,6 +73,19 @@ void RealOperations::LoadPreset() { glimmora::LoadPreset(context_.state, context
 void RealOperations::SavePreset() { glimmora::SavePreset(context_.state, context_.store); }
 
 void RealOperations::ListEffects() { glimmora::ListEffects(context_.state, context_.store); }
+
+int RealOperations::EffectCountIn(const std::string& fileName) {
+  std::string language;
+  {
+    std::lock_guard lock(context_.state.namesMutex);
+    language = context_.state.LanguageName;
+  }
+  return CountEffects(fileName, language);
+}
+
+void RealOperations::ShowNoEffectsMessage() {
+  ShowWarning(context_.window.get(), context_.texts.Text("ac56"), context_.texts.Text("ac65"));
+}
 
 void RealOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(context_.state, context_.store, name); }
 
@@ -114,7 +136,7 @@ std::optional<std::string> RealOperations::OpenEffectFileDialog() {
   return ChooseFile(context_.window.get(), context_.texts.Text("ac9"), context_.texts.Text("ac10"));
 }
 
-int RealOperations::ChooseColour() { return ChooseColourValue(context_.window.get()); }
+int RealOperations::ChooseColour(std::uint32_t initial) { return ChooseColourValue(context_.window.get(), initial); }
 
 // At exit (outputs paused) the engine ends for good; otherwise (the keyboard toggle switched
 // off) only the pass under way is waited for. Then the lock-key LED states the engine sent

@@ -19,6 +19,7 @@ class RealOperations : public Operations {
   explicit RealOperations(AppContext& context) : context_(context) {}
 
   void UsbCheck() override;
+  void LptSwitchedOn() override;
   void SetChannel(int channel, int on) override;
   void ClearBandLevels() override;
   void SetKeyboardLed(char key, int on) override;
@@ -34,6 +35,8 @@ class RealOperations : public Operations {
   void SavePreset() override;
 
   void ListEffects() override;
+  int EffectCountIn(const std::string& fileName) override;
+  void ShowNoEffectsMessage() override;
   void LoadEffect(const std::string& name) override;
   void ApplyLanguage(const std::string& fileName) override;
   void SetAutostart(int enable, const std::string& name) override;
@@ -50,7 +53,7 @@ class RealOperations : public Operations {
   // The chosen file's path as the file system names it (its bytes unconverted, the way the
   // preset and language lists hold directory entries), so that opening it by name finds it.
   std::optional<std::string> OpenEffectFileDialog() override;
-  int ChooseColour() override;
+  int ChooseColour(std::uint32_t initial) override;
 
   void WaitForEnginePassEnd() override;
   // The one switch-off path of the program's end (app/shutdown.h); it runs once.

@@ -18,6 +18,7 @@
 #include "app/crash_guardian.h"
 #include "app/desktop_session.h"
 #include "app/display_check.h"
+#include "app/live_outputs.h"
 #include "app/missing_library_message.h"
 #include "app/real_operations.h"
 #include "app/shutdown.h"
@@ -29,6 +30,7 @@
 #include "engine/effects.h"
 #include "engine/zero_thresholds.h"
 #include "settings/colours.h"
+#include "settings/first_start.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
 
@@ -221,6 +223,8 @@ bool StartUp(AppContext& context) {
   context.channels = std::make_unique<ChannelState>(context.state, context.store, *context.indicators);
   // 6. X_form, Y_form, PID, VID, Preset, Language.
   ReadStartupSettings(context.state);
+  // The first start in this folder takes its language from the desktop's locale.
+  context.firstStart = TakeFirstStart(context.state, DesktopLocale());
   // 7. The port library; without it the message, and the end.
   context.port = std::make_unique<PortLibrary>(programDirectory);
   if (!context.port->Load()) {
@@ -274,8 +278,9 @@ bool StartUp(AppContext& context) {
   context.clock = std::make_unique<SleepClock>();
   StartEngineThread(context);
   // 25. The window stays hidden: the program starts in the tray. Without a tray it starts
-  // shown, so that it can be seen and ended.
-  if (context.trayAvailable) {
+  // shown, so that it can be seen and ended; the first start shows it once, so that a new
+  // user sees what runs.
+  if (context.trayAvailable && !context.firstStart) {
     context.window->Hide();
   } else {
     context.window->ShowAndRestore();
@@ -285,6 +290,9 @@ bool StartUp(AppContext& context) {
   // 27. The language's texts.
   ApplyLanguageTexts(context, context.store.Text(LanguageCombo) + ".lng");
   BindPortalHotkeys(context);
+  // On the first start the tray icon says where the program lives once its window is closed.
+  if (context.firstStart && context.trayAvailable) context.tray->ShowBalloon(context.texts.Text("ac61"));
+  ShowLiveOutputs(context);
   return true;
 }
 

@@ -75,6 +75,16 @@ inline constexpr LanguageKey kLanguageKeys[] = {
     {"ac58", "Источник звука", TextPlace::Held},
     {"ac59", "Что играет компьютер", TextPlace::Held},
     {"ac60", "Вход по умолчанию", TextPlace::Held},
+    // The first start's tray balloon, the LPT switch without a port, the outputs named in the
+    // tray icon's tooltip, and an effect file without effects.
+    {"ac61",
+     "Glimmora работает в области уведомлений. Щелчок по значку открывает окно, правый щелчок — меню: справка, "
+     "источник звука, выход.",
+     TextPlace::Held},
+    {"ac62", "LPT: параллельный порт недоступен (нужен доступ на запись к /dev/parport0).", TextPlace::Held},
+    {"ac63", "нет подключённых выходов", TextPlace::Held},
+    {"ac64", "клавиатура", TextPlace::Held},
+    {"ac65", "В файле не найдено ни одного эффекта; прежний файл эффектов оставлен.", TextPlace::Held},
     // The three global hotkeys as the desktop's shortcut settings list them.
     {"ac80", "Следующая предустановка", TextPlace::Held},
     {"ac81", "Следующий режим светомузыки", TextPlace::Held},

@@ -17,6 +17,7 @@ bool DmxLibrary::Load() {
   library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) return false;
   channelSet_ = reinterpret_cast<ChannelSetFunction>(dlsym(library_, "ChannelSet"));
+  connected_ = reinterpret_cast<int (*)()>(dlsym(library_, "ChannelSetConnected"));
   const auto neverWaits = reinterpret_cast<int (*)()>(dlsym(library_, "ChannelSetNeverWaits"));
   neverWaits_ = neverWaits != nullptr && neverWaits() != 0;
   loaded_ = true;
@@ -28,6 +29,11 @@ void DmxLibrary::ChannelSet(int channel, int value) {
   if (channelSet_ != nullptr) channelSet_(channel, value);
 }
 
+bool DmxLibrary::Connected() const {
+  std::lock_guard lock(mutex_);
+  return connected_ != nullptr && connected_() != 0;
+}
+
 void DmxLibrary::Unload() {
   std::lock_guard lock(mutex_);
   loaded_ = false;
@@ -35,6 +41,7 @@ void DmxLibrary::Unload() {
   if (library_ != nullptr) dlclose(library_);
   library_ = nullptr;
   channelSet_ = nullptr;
+  connected_ = nullptr;
 }
 
 }  // namespace glimmora

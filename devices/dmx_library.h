@@ -33,6 +33,9 @@ class DmxLibrary {
   bool Loaded() const { return loaded_.load(); }
   // True while the library is loaded and promises that its calls never wait (asked at Load).
   bool NeverWaits() const { return neverWaits_.load(); }
+  // True while the library's frames reach the DMX daemon, as its optional export
+  // ChannelSetConnected() answers; false without the library or the export.
+  bool Connected() const;
   const char* FileName() const { return kDmxLibraryFileName; }
 
  private:
@@ -42,6 +45,7 @@ class DmxLibrary {
   mutable std::mutex mutex_;
   void* library_ = nullptr;                  // guarded by mutex_
   ChannelSetFunction channelSet_ = nullptr;  // guarded by mutex_
+  int (*connected_)() = nullptr;             // guarded by mutex_
   std::atomic<bool> loaded_ = false;         // set under mutex_
   std::atomic<bool> neverWaits_ = false;     // set under mutex_
 };

@@ -57,6 +57,20 @@ EffectNames NamesOf(const ProcessState& state) {
 
 }  // namespace
 
+int CountEffects(const std::string& fileName, const std::string& languageName) {
+  const std::optional<std::string> bytes = ReadEffectFile(fileName);
+  if (!bytes) return -1;
+  const std::vector<std::string_view> lines = SplitLines(*bytes);
+  int count = 0;
+  // A language line names the line after it; two in a row are one name and its language line.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != languageName) continue;
+    ++count;
+    ++i;
+  }
+  return count;
+}
+
 void ListEffects(ProcessState& state, ControlStore& store) {
   const EffectNames names = NamesOf(state);
   const std::optional<std::string> bytes = ReadEffectFile(names.fileName);

@@ -24,6 +24,10 @@ class ControlStore;
 // unreadable file leaves the list as it is, silently.
 void ListEffects(ProcessState& state, ControlStore& store);
 
+// The number of effects the file `fileName` names for `languageName`, as ListEffects would
+// list them; -1 when the file cannot be read.
+int CountEffects(const std::string& fileName, const std::string& languageName);
+
 // Replaces the effect line list with the lines of the effect called `name` (Windows-1251
 // bytes); no line equal to the name leaves the list empty. An unreadable file leaves it empty
 // and shows the effect-file error message (ProcessState::EffectFileError).

@@ -230,6 +230,10 @@ NAMES = {
 }
 
 
+# The Russian language file names the effects as the built-in language does.
+NAMES["Russian"] = dict(NAMES[""])
+
+
 def check(keys):
     """Names must be found as whole lines and never be mistaken for other kinds of line."""
     seen = {}

@@ -4,6 +4,9 @@ files shipped in data/ (Windows-1251, non-ASCII characters as \\'hh escapes), an
 language texts (scripts/languages/NAME.txt, UTF-8 "key = value" lines) into the language
 files data/NAME.lng.
 
+The built-in (Russian) texts, scripts/texts/_*.txt, are also written as Russian_*.rtf for the
+Russian language file.
+
 Run after editing a text: python3 scripts/make_texts.py
 The results are committed.
 
@@ -26,6 +29,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = os.path.join(ROOT, "scripts", "texts")
 LANGUAGES = os.path.join(ROOT, "scripts", "languages")
 OUT = os.path.join(ROOT, "data")
+# The information windows read "<first seven letters of the language>_avtori.rtf" and so on.
+RUSSIAN = "Russian"
 
 HEADER = (r"{\rtf1\ansi\ansicpg1251\deff0"
           r"{\fonttbl{\f0\fswiss\fcharset204 Arial;}{\f1\fmodern\fcharset204 Courier New;}}"
@@ -131,6 +136,9 @@ def main():
     for name in sorted(os.listdir(SOURCES)):
         if name.endswith(".txt"):
             convert(os.path.join(SOURCES, name), os.path.join(OUT, name[:-4] + ".rtf"))
+            # The built-in language's texts ("_name") also serve the Russian language file.
+            if name.startswith("_"):
+                convert(os.path.join(SOURCES, name), os.path.join(OUT, RUSSIAN + name[:-4] + ".rtf"))
     keys = [key for key, _ in language_entries(os.path.join(LANGUAGES, "English.txt"))]
     for name in sorted(os.listdir(LANGUAGES)):
         if name.endswith(".txt"):

@@ -105,6 +105,9 @@ void SavePreset(const ProcessState& state, const ControlStore& store) {
     name = state.PresetName;
     effectFile = state.EffectFileName;
   }
+  // Without a preset there is nothing to save into: a file named ".patt" would be hidden
+  // from the user and come back as a preset without a name.
+  if (name.empty()) return;
   PreferenceFile file(name + std::string(kPresetExtension));
   WriteNumber(file, "Bright", store.State(BrightBar));
   WriteNumber(file, "Step", store.State(StepBar));

@@ -23,8 +23,8 @@ void FillLanguageCombo(ProcessState& state, ControlStore& store);
 // LightMode, EffectIndex, EffectFileName, EffectSpeedBar, EffectBeat and ModeCombo's selection. Bars clamp;
 // the mode and effect index keep the low 8 bits. A missing file changes nothing.
 void LoadPreset(ProcessState& state, ControlStore& store);
-// Saves the settings in force under PresetName (an empty name gives the file ".patt"); the
-// level and ARU are the engine's copies LevelValue and AruValue.
+// Saves the settings in force under PresetName; the level and ARU are the engine's copies
+// LevelValue and AruValue. With no preset (an empty name) nothing is saved.
 void SavePreset(const ProcessState& state, const ControlStore& store);
 
 }  // namespace glimmora

@@ -38,6 +38,9 @@ TEST(AutostartDesktopEntry, ExecIsQuotedAndEscapedForEveryPath) {
     EXPECT_NE(entry.find(std::string("\n") + c.exec + "\n"), std::string::npos) << c.program << "\n" << entry;
     EXPECT_NE(entry.find(std::string("\n") + c.path + "\n"), std::string::npos) << c.program << "\n" << entry;
   }
+  // Once the program is removed, the desktop skips the entry instead of failing to start it.
+  EXPECT_NE(AutostartDesktopEntry("Glimmora", "/usr/bin/glimmora").find("\nTryExec=/usr/bin/glimmora\n"),
+            std::string::npos);
 }
 
 class AutostartTest : public ::testing::Test {

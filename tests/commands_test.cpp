@@ -169,13 +169,16 @@ const Case kCases[] = {
      Control(PresetCombo, ListSelectionChanged),
      {"SavePreset", "LoadPreset", "LoadThresholds", "SetChannel 0 0", "ClearBandLevels"}},
     {"colour on right release of a band image",
-     [](Fixture& f) { f.ops.colour = 255; },
+     [](Fixture& f) {
+       f.ops.colour = 255;
+       f.state.ChannelColours[5] = 65280;
+     },
      Control(BandImageId(5), 1),
-     {"ChooseColour", "SaveChannelColour 5 255"}},
+     {"ChooseColour 65280", "SaveChannelColour 5 255"}},
     {"cancelled colour dialog is passed on as -1",
      {},
      Control(BandImageId(18), 1),
-     {"ChooseColour", "SaveChannelColour 18 -1"}},
+     {"ChooseColour 255", "SaveChannelColour 18 -1"}},
     {"left click on a band image", {}, Control(BandImageId(1), 0), {}},
     {"keyboard toggle on samples the lock keys",
      [](Fixture& f) { f.store.SetState(KeyboardToggle, 1); },
@@ -195,6 +198,11 @@ const Case kCases[] = {
     {"autostart add", {}, Control(AutostartAddButton), {"SetAutostart 1 Glimmora"}},
     {"autostart remove", {}, Control(AutostartRemoveButton), {"SetAutostart 0 Glimmora"}},
     {"effect file cancelled", {}, Control(LoadEffectsButton), {"OpenEffectFileDialog"}},
+    {"LPT switched on asks whether a port is there",
+     [](Fixture& f) { f.store.SetState(LptToggle, 1); },
+     Control(LptToggle),
+     {"LptSwitchedOn"}},
+    {"LPT switched off", {}, Control(LptToggle), {}},
     {"controls read by the engine have no command", {}, Control(InvertToggle), {}},
     {"threshold bar", {}, Control(ThresholdBarId(4)), {}},
 };
@@ -323,6 +331,21 @@ TEST(Commands, EffectFileKeepsOnlyTheNameAndLoadsTheSecondItem) {
   EXPECT_EQ(f.store.State(EffectCombo), 1);
   EXPECT_EQ(f.state.EffectIndex, 0);
   EXPECT_EQ(f.ops.calls, (Calls{"OpenEffectFileDialog", "ListEffects", "LoadEffect Second"}));
+}
+
+TEST(Commands, AnEffectFileWithoutEffectsIsToldAndTheFileAndListInUseStay) {
+  Fixture f;
+  f.state.EffectFileName = "effect.sdu";
+  f.store.ClearItems(EffectCombo);
+  for (const char* effect : {"Calm", "Random"}) f.store.AddItem(EffectCombo, effect);
+  f.store.SetState(EffectCombo, 0);
+  f.ops.dialogPath = "/home/user/notes.sdu";
+  f.ops.effectCount = 0;
+  f.loop.Handle(Control(LoadEffectsButton));
+  EXPECT_EQ(f.ops.calls, (Calls{"OpenEffectFileDialog", "ShowNoEffectsMessage"}));
+  EXPECT_EQ(f.state.EffectFileName, "effect.sdu");
+  EXPECT_EQ(f.store.Items(EffectCombo), (std::vector<std::string>{"Calm", "Random"}));
+  EXPECT_EQ(f.store.State(EffectCombo), 0);
 }
 
 TEST(Commands, MidpointAndBrightness) {

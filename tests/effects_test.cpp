@@ -117,7 +117,10 @@ TEST(ListEffects, NamesFollowTheLinesOfTheCurrentLanguage) {
     effect.rig.store.AddItem(EffectCombo, "old");
     ListEffects(effect.rig.state, effect.rig.store);
     EXPECT_EQ(effect.Items(), c.items) << c.file << " / " << c.language;
+    // CountEffects counts what ListEffects lists, without touching the list.
+    EXPECT_EQ(CountEffects(effect.rig.state.EffectFileName, c.language), static_cast<int>(c.items.size())) << c.file;
   }
+  EXPECT_EQ(CountEffects("no such file.sdu", "English"), -1);
 }
 
 TEST(ListEffects, ListingForAnotherLanguageKeepsTheLoadedEffectPlaying) {

@@ -103,7 +103,7 @@ TEST_F(PresetsTest, ConversionsTruncationAndClamping) {
   EXPECT_EQ(store.State(EffectSpeedBar), 0);
 }
 
-TEST_F(PresetsTest, MissingPresetChangesNothingAndEmptyNameSavesDotPatt) {
+TEST_F(PresetsTest, MissingPresetChangesNothingAndAnEmptyNameSavesNoHiddenFile) {
   store.SetState(LevelBar, 33);
   state.LightMode = 4;
   ShowPreset("gone");
@@ -113,7 +113,8 @@ TEST_F(PresetsTest, MissingPresetChangesNothingAndEmptyNameSavesDotPatt) {
   EXPECT_FALSE(std::filesystem::exists("gone.patt"));
 
   SavePreset(state, store);  // PresetName is empty
-  EXPECT_TRUE(std::filesystem::exists(".patt"));
+  EXPECT_FALSE(std::filesystem::exists(".patt"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "only program/, nothing written";
 }
 
 TEST_F(PresetsTest, SwitchingAToBAndBackRestoresA) {

@@ -147,7 +147,8 @@ TEST_F(TrayEndToEnd, IconShowsTheWindowMenuHidesItAndExitEndsWithZeroAfterSaving
 
 TEST_F(TrayEndToEnd, ControlsOfTheWindowRunTheirCommands) {
   WriteFileBytes(run_ + "/setting.dat", "Preset = Party\r\n");
-  WriteFileBytes(run_ + "/LedColor.dat", "5 = 255\r\n");
+  // Channel 5's lamp is green, written with leading zeros that the program does not write.
+  WriteFileBytes(run_ + "/LedColor.dat", "5 = 0065280\r\n");
   ASSERT_TRUE(Holds(ReadFileBytes(run_ + "/Party.patt").value_or(""), "EFFECT CMU = 2"));
   ASSERT_NO_FATAL_FAILURE(StartIntoTheTray());
   PressIcon(1);
@@ -165,11 +166,12 @@ TEST_F(TrayEndToEnd, ControlsOfTheWindowRunTheirCommands) {
   EXPECT_TRUE(WaitFor([&] { return Viewable(kWindowTitle) && Viewable(kWindowTitle)->width == 340; }))
       << "the expand button did not widen the window";
 
-  // A right click on channel 5's indicator opens the colour dialog; OK takes its black.
+  // A right click on channel 5's indicator opens the colour dialog at the lamp's green; OK
+  // keeps that colour and writes it back.
   x_.Press(window.x + kBandImageX + 4 * kBandImageStep + 4, window.y + kBandImageY + 40, 3);
   ASSERT_TRUE(WaitFor([&] { return Viewable(kColourDialogTitle).has_value(); })) << "no colour dialog";
   x_.Key("Return");
-  EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(run_ + "/LedColor.dat") == "5 = 0\r\n"; }))
+  EXPECT_TRUE(WaitFor([&] { return ReadFileBytes(run_ + "/LedColor.dat") == "5 = 65280\r\n"; }))
       << ReadFileBytes(run_ + "/LedColor.dat").value_or("");
 
   ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("Up Return"));
@@ -205,7 +207,7 @@ TEST_F(TrayEndToEnd, InformationWindowsOpenFromTheMenuAndTheirCloseRequestEndsTh
   // one from the main window, saving the hidden main window's position (0, 0).
   ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("Down Down Down Right Return"));
   ASSERT_TRUE(WaitFor([&] { return Viewable(kHelpTitle).has_value(); })) << "no help window";
-  ASSERT_EQ(Setting(), "") << "nothing was saved before the end";
+  ASSERT_EQ(Setting(), "FirstStart = 0\r\n") << "nothing was saved before the end";
   x_.RequestClose(Viewable(kHelpTitle)->id);
   EXPECT_EQ(WaitExit(), 0);
   const std::string setting = Setting();

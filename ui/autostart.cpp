@@ -88,7 +88,7 @@ std::string AutostartDesktopEntry(const std::string& name, const std::string& pr
          "Type=Application\n"
          "Name=" +
          EscapeValue(Utf8FromCp1251(name)) + "\nExec=" + EscapeValue(QuoteExecArgument(programPath)) +
-         "\nPath=" + EscapeValue(directory) + "\nTerminal=false\n";
+         "\nTryExec=" + EscapeValue(programPath) + "\nPath=" + EscapeValue(directory) + "\nTerminal=false\n";
 }
 
 void SetAutostartEntry(const std::string& configDirectory, int enable, const std::string& name,

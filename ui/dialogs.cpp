@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QStringList>
 
 #include "core/codepage.h"
@@ -39,10 +40,18 @@ std::optional<std::string> ChooseFile(QWidget* parent, std::string_view title, s
   return QFile::encodeName(path).toStdString();
 }
 
-int ChooseColourValue(QWidget* parent) {
-  const QColor colour = QColorDialog::getColor(Qt::black, parent);
+int ChooseColourValue(QWidget* parent, std::uint32_t initial) {
+  const QColor start(static_cast<int>(initial & 0xff), static_cast<int>((initial >> 8) & 0xff),
+                     static_cast<int>((initial >> 16) & 0xff));
+  const QColor colour = QColorDialog::getColor(start, parent);
   if (!colour.isValid()) return -1;
   return colour.red() + 256 * colour.green() + 65536 * colour.blue();
+}
+
+void ShowWarning(QWidget* parent, std::string_view caption, std::string_view text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(Utf8FromCp1251(caption)),
+                  QString::fromUtf8(Utf8FromCp1251(text)), QMessageBox::Ok, parent);
+  box.exec();
 }
 
 }  // namespace glimmora

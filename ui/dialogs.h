@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,11 @@ QString QtNameFilters(std::string_view fileTypes);
 // as the file system holds them, or nothing when cancelled. The current directory stays.
 std::optional<std::string> ChooseFile(QWidget* parent, std::string_view title, std::string_view fileTypes);
 
-// The colour dialog starting at black: red + 256 x green + 65536 x blue, or -1 when cancelled.
-int ChooseColourValue(QWidget* parent);
+// The colour dialog starting at `initial`: red + 256 x green + 65536 x blue (as the result),
+// or -1 when cancelled.
+int ChooseColourValue(QWidget* parent, std::uint32_t initial);
+
+// A modal message with a warning icon and an OK button; caption and text are Windows-1251.
+void ShowWarning(QWidget* parent, std::string_view caption, std::string_view text);
 
 }  // namespace glimmora

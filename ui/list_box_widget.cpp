@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QMetaObject>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolTip>
 #include <algorithm>
 #include <utility>
 
@@ -25,6 +30,10 @@ void ListBoxWidget::showPopup() {
   // As many rows as fit under the limit, the closed part included.
   const int row = std::max(1, view()->sizeHintForRow(0));
   setMaxVisibleItems(std::max(1, (kMaxListHeight - height() - 4) / row));
+  // Wide enough for the widest item, with room for the scroll bar when not all rows fit.
+  int width = view()->sizeHintForColumn(0) + 2 * view()->frameWidth();
+  if (count() > maxVisibleItems()) width += view()->verticalScrollBar()->sizeHint().width();
+  view()->setMinimumWidth(std::max(width, this->width()));
   Note(ListOpened);
   popupOpen_ = true;
   QComboBox::showPopup();
@@ -34,6 +43,43 @@ void ListBoxWidget::hidePopup() {
   QComboBox::hidePopup();
   popupOpen_ = false;
   Note(ListClosed);
+}
+
+int ListBoxWidget::TextRoom() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+}
+
+QString ListBoxWidget::ShownText() const { return fontMetrics().elidedText(currentText(), Qt::ElideRight, TextRoom()); }
+
+QString ListBoxWidget::ShownToolTip() const {
+  if (ShownText() == currentText()) return toolTip();
+  return toolTip().isEmpty() ? currentText() : currentText() + QLatin1Char('\n') + toolTip();
+}
+
+bool ListBoxWidget::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const QString tip = ShownToolTip();
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+    }
+    return true;
+  }
+  return QComboBox::event(event);
+}
+
+// As QComboBox paints itself, with the text elided instead of cut.
+void ListBoxWidget::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  option.currentText = ShownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 // While its list is open the keyboard focus stays with the list for the user, whatever the

@@ -10,7 +10,10 @@
 // program and coming back when it closes is not reported.
 //
 // The closed part keeps the height it is given; the opened list is cut to at most
-// kMaxListHeight pixels together with the closed part.
+// kMaxListHeight pixels together with the closed part, and is made as wide as its widest
+// item needs (never narrower than the closed part). A closed list too narrow for the
+// selected item's text shows it cut with "…" and gives the whole text in its tooltip, above
+// the list's own tooltip.
 //
 // Thread: main (GUI) thread only.
 #pragma once
@@ -32,7 +35,16 @@ class ListBoxWidget : public QComboBox {
   void showPopup() override;
   void hidePopup() override;
 
+  // The text the closed list shows: the selected item's text, elided to the room there is.
+  QString ShownText() const;
+  // The tooltip shown: the whole selected text first when ShownText cuts it.
+  QString ShownToolTip() const;
+  // Room for the text in the closed part, in pixels.
+  int TextRoom() const;
+
  protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QSlider>
 #include <QString>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 #include "core/codepage.h"
@@ -28,6 +30,7 @@ namespace glimmora {
 namespace {
 
 constexpr int kFontPixelSize = 11;
+constexpr int kSmallestFontPixelSize = 8;
 constexpr int kMinimumThumbPixels = 8;
 
 // The desktop style's thumbs are long (about 26 pixels); on an 80-pixel threshold bar with 40
@@ -51,6 +54,23 @@ QString FromStore(const std::string& cp1251) { return QString::fromStdString(Utf
 QColor ColourOf(std::uint32_t colour) {
   return QColor(static_cast<int>(colour & 0xff), static_cast<int>((colour >> 8) & 0xff),
                 static_cast<int>((colour >> 16) & 0xff));
+}
+
+// A label's text in the window's font, or in a smaller one down to kSmallestFontPixelSize
+// when that is what it takes to fit the label; what still does not fit is cut with "…" and
+// given whole as the tooltip. A label reaching past the expanded window's right edge has
+// room only up to that edge.
+void FitLabelText(QLabel& label, const QString& text, const QFont& windowFont) {
+  const int room = std::min(label.contentsRect().width(), kClientWidthExpanded - label.x());
+  QFont font = windowFont;
+  for (int size = kFontPixelSize; size > kSmallestFontPixelSize; --size) {
+    font.setPixelSize(size);
+    if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
+  }
+  label.setFont(font);
+  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+  label.setText(shown);
+  label.setToolTip(shown == text ? QString() : text);
 }
 
 const char* IconOf(int id) {
@@ -224,7 +244,7 @@ void MainWindow::Mirror(int id) {
       break;
     case ControlKind::TextLabel: {
       auto* label = static_cast<QLabel*>(widget);
-      label->setText(FromStore(store_.Text(id)));
+      FitLabelText(*label, FromStore(store_.Text(id)), font());
       const std::uint32_t colour = store_.TextColour(id);
       QPalette palette = label->palette();
       palette.setColor(QPalette::WindowText,

@@ -132,4 +132,20 @@ TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::Show() { icon_->show(); }
 
+void TrayIcon::SetTooltipPart(TooltipPart part, std::string_view text) {
+  std::string& held = tooltipParts_[static_cast<std::size_t>(part)];
+  if (held == text) return;
+  held = text;
+  QString tooltip = QStringLiteral("Glimmora");
+  for (const std::string& shown : tooltipParts_) {
+    if (!shown.empty()) tooltip += QStringLiteral(" \u00B7 ") + QString::fromUtf8(Utf8FromCp1251(shown));
+  }
+  icon_->setToolTip(tooltip);
+}
+
+void TrayIcon::ShowBalloon(std::string_view text) {
+  icon_->showMessage(QStringLiteral("Glimmora"), QString::fromUtf8(Utf8FromCp1251(text)), ProgramIcon(),
+                     kBalloonMilliseconds);
+}
+
 }  // namespace glimmora

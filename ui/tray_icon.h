@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ class TrayMenu {
   std::unique_ptr<SoundSourceMenu> sound_;  // its QMenu is owned by menu_
 };
 
+// Parts of the tray icon's tooltip after "Glimmora", each joined with " · " in this order
+// when it is not empty.
+enum class TooltipPart { Outputs, Count };
+
 class TrayIcon : public QObject {
  public:
   explicit TrayIcon(std::function<void(const Event&)> sink, QObject* parent = nullptr);
@@ -60,6 +65,12 @@ class TrayIcon : public QObject {
 
   // Puts the icon into the tray.
   void Show();
+  // A balloon (a desktop notification where the desktop has them) beside the icon, titled
+  // "Glimmora", with a Windows-1251 text; it closes by itself after kBalloonMilliseconds.
+  void ShowBalloon(std::string_view text);
+  static constexpr int kBalloonMilliseconds = 20000;
+  // Sets one part of the tooltip (Windows-1251; empty leaves it out), e.g. "Glimmora · USB, DMX".
+  void SetTooltipPart(TooltipPart part, std::string_view text);
   void ShowMenu() { menu_.Popup(); }
   TrayMenu& Menu() { return menu_; }
   QSystemTrayIcon& Icon() { return *icon_; }
@@ -68,6 +79,7 @@ class TrayIcon : public QObject {
   std::function<void(const Event&)> sink_;
   TrayMenu menu_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  std::array<std::string, static_cast<std::size_t>(TooltipPart::Count)> tooltipParts_;
 };
 
 // The program's 32 x 32 icon (also the windows' icon).

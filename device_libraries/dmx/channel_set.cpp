@@ -32,6 +32,12 @@ __attribute__((destructor)) void StopWriter() {
 
 extern "C" __attribute__((visibility("default"))) int ChannelSetNeverWaits() { return 1; }
 
+// Non-zero while the frames reach olad (the latest one the writer sent got through).
+extern "C" __attribute__((visibility("default"))) int ChannelSetConnected() {
+  std::lock_guard lock(writerMutex);
+  return writer != nullptr && writer->Connected() ? 1 : 0;
+}
+
 extern "C" __attribute__((visibility("default"))) void ChannelSet(int channel, int value) {
   std::lock_guard lock(writerMutex);
   if (finished) return;

@@ -79,6 +79,7 @@ void DmxWriter::Run() {
     }
     if (transport_->Connected()) sent = transport_->Send(kUniverse, sending.data(), kSlotCount);
     if (sent) lastSent = Clock::now();
+    connected_ = sent;
     nextFrame = Clock::now() + kFramePeriod;
 
     lock.lock();
@@ -91,6 +92,7 @@ void DmxWriter::Run() {
   // read before the connection closes.
   if (lastSent) std::this_thread::sleep_until(*lastSent + kLastFrameLinger);
   transport_->Disconnect();
+  connected_ = false;
 }
 
 }  // namespace glimmora::dmx

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -48,6 +49,8 @@ class DmxWriter {
   void Set(int channel, int value);
   // Sends the pending values, ends the writer thread and waits for it.
   void Stop();
+  // Whether the last frame the writer tried to send reached olad.
+  bool Connected() const { return connected_.load(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -61,6 +64,7 @@ class DmxWriter {
   bool dirty_ = false;                            // guarded by mutex_
   bool stopping_ = false;                         // guarded by mutex_
   Clock::time_point lastFrameDeadline_;           // guarded by mutex_, set with stopping_
+  std::atomic<bool> connected_ = false;           // written by the writer thread
   std::thread thread_;                            // started under mutex_
 };
 

@@ -10,6 +10,8 @@ std::string Numbers(const char* name, int a, int b) { return Numbers(name, a) + 
 }  // namespace
 
 void RecordingOperations::UsbCheck() { calls.push_back("UsbCheck"); }
+
+void RecordingOperations::LptSwitchedOn() { calls.push_back("LptSwitchedOn"); }
 void RecordingOperations::SetChannel(int channel, int on) { calls.push_back(Numbers("SetChannel", channel, on)); }
 void RecordingOperations::ClearBandLevels() { calls.push_back("ClearBandLevels"); }
 void RecordingOperations::SetKeyboardLed(char key, int on) {
@@ -32,6 +34,10 @@ void RecordingOperations::SaveChannelColour(int channel, int value) {
 }
 void RecordingOperations::LoadPreset() { calls.push_back("LoadPreset"); }
 void RecordingOperations::SavePreset() { calls.push_back("SavePreset"); }
+int RecordingOperations::EffectCountIn(const std::string&) { return effectCount; }
+
+void RecordingOperations::ShowNoEffectsMessage() { calls.push_back("ShowNoEffectsMessage"); }
+
 void RecordingOperations::ListEffects() {
   calls.push_back("ListEffects");
   if (onListEffects) onListEffects();
@@ -55,8 +61,8 @@ std::optional<std::string> RecordingOperations::OpenEffectFileDialog() {
   calls.push_back("OpenEffectFileDialog");
   return dialogPath;
 }
-int RecordingOperations::ChooseColour() {
-  calls.push_back("ChooseColour");
+int RecordingOperations::ChooseColour(std::uint32_t initial) {
+  calls.push_back(Numbers("ChooseColour", static_cast<int>(initial)));
   return colour;
 }
 void RecordingOperations::WaitForEnginePassEnd() { calls.push_back("WaitForEnginePassEnd"); }

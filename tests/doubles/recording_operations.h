@@ -15,6 +15,7 @@ namespace glimmora {
 class RecordingOperations : public Operations {
  public:
   void UsbCheck() override;
+  void LptSwitchedOn() override;
   void SetChannel(int channel, int on) override;
   void ClearBandLevels() override;
   void SetKeyboardLed(char key, int on) override;
@@ -28,6 +29,8 @@ class RecordingOperations : public Operations {
   void LoadPreset() override;
   void SavePreset() override;
   void ListEffects() override;
+  int EffectCountIn(const std::string& fileName) override;
+  void ShowNoEffectsMessage() override;
   void LoadEffect(const std::string& name) override;
   void ApplyLanguage(const std::string& fileName) override;
   void SetAutostart(int enable, const std::string& name) override;
@@ -40,7 +43,7 @@ class RecordingOperations : public Operations {
   void OpenInfoWindow(int windowId) override;
   void CloseInfoWindow(int windowId) override;
   std::optional<std::string> OpenEffectFileDialog() override;
-  int ChooseColour() override;
+  int ChooseColour(std::uint32_t initial) override;
   void WaitForEnginePassEnd() override;
   void SwitchOutputsOff() override;
   void LeaveEventLoop() override;
@@ -52,6 +55,7 @@ class RecordingOperations : public Operations {
   int clientWidth = 180;
   std::optional<std::string> dialogPath;
   int colour = -1;
+  int effectCount = 3;  // effects in any effect file
   // Run inside LoadThresholds / ListEffects, e.g. to set ThresholdsLoaded or fill a list.
   std::function<void()> onLoadThresholds;
   std::function<void()> onListEffects;

@@ -8,6 +8,11 @@
 namespace glimmora::testing {
 
 pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory) {
+  return LaunchProgram(folder, display, runtimeDirectory, {});
+}
+
+pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory,
+                    const std::vector<std::pair<std::string, std::string>>& environment) {
   const std::string program = folder + "/glimmora";
   const pid_t pid = fork();
   if (pid != 0) return pid;
@@ -15,6 +20,7 @@ pid_t LaunchProgram(const std::string& folder, const std::string& display, const
   setenv("DISPLAY", display.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtimeDirectory.c_str(), 1);
   unsetenv("QT_QPA_PLATFORM");
+  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   _exit(127);
 }

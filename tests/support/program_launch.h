@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace glimmora::testing {
 
@@ -11,6 +13,9 @@ namespace glimmora::testing {
 // `display`, with `runtimeDirectory` as XDG_RUNTIME_DIR (the single-instance lock lives
 // there) and Qt's own platform choice. Returns the child's pid, -1 when fork fails.
 pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory);
+// The same with more environment variables set in the child (name, value).
+pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory,
+                    const std::vector<std::pair<std::string, std::string>>& environment);
 
 // The same on a Wayland session: Qt's Wayland platform on the compositor socket
 // `waylandSocket` (an absolute path), no X display, and the program's error stream appended

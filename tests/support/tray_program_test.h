@@ -1,7 +1,9 @@
 // The fixture of end-to-end tests that run the real program under an Xvfb of the test's own
 // with trayer as the tray host, from a run folder of its own (shipped files only, its working
-// directory) and with a runtime directory of its own. The program started is stopped by its
-// process id when the test ends.
+// directory) and with a runtime directory of its own. The folder is that of a later start: its
+// setting.dat is what the first start leaves of the shipped one's marker, "FirstStart = 0"
+// (a test may write its own); tests of the first start assemble folders of their own. The program started is stopped by
+// its process id when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +27,7 @@ class TrayProgramTest : public ::testing::Test {
  protected:
   TrayProgramTest() : xvfb_(XvfbSession::Options{640, 480, true}), x_(xvfb_.Display()) {
     EXPECT_TRUE(MakeRunFolder(run_));
+    WriteFileBytes(run_ + "/setting.dat", "FirstStart = 0\r\n");
     mkdir(runtime_.c_str(), 0700);
   }
   ~TrayProgramTest() override { StopProcess(pid_); }
