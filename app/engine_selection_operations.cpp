@@ -29,4 +29,6 @@ void EngineSelectionOperations::SavePreset() { glimmora::SavePreset(state_, stor
 
 void EngineSelectionOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(state_, store_, name); }
 
+void EngineSelectionOperations::ListEffects() { glimmora::ListEffects(state_, store_); }
+
 }  // namespace glimmora

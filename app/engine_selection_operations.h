@@ -25,6 +25,7 @@ class EngineSelectionOperations : public SelectionOperations {
   void LoadPreset() override;
   void SavePreset() override;
   void LoadEffect(const std::string& name) override;
+  void ListEffects() override;
 
  private:
   ProcessState& state_;

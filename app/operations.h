@@ -42,8 +42,7 @@ class Operations : public SelectionOperations {
   virtual void SaveWindowPosition(int x, int y) = 0;
   virtual void SaveChannelColour(int channel, int colour) = 0;
 
-  // Effects and language.
-  virtual void ListEffects() = 0;
+  // Effects and language (ListEffects comes from SelectionOperations).
   // The number of effects the effect file of that bare name holds for the current language;
   // -1 when it cannot be read.
   virtual int EffectCountIn(const std::string& fileName) = 0;

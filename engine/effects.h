@@ -9,8 +9,8 @@
 // EffectSpeedBar, lines beginning with "0", "1" or "delay=" are taken, and the first other
 // line after a taken one ends the effect.
 //
-// Thread: ListEffects on the main thread; LoadEffect on the main thread and on the engine
-// thread (random choice, hotkeys).
+// Thread: ListEffects and LoadEffect on the main thread and on the engine thread (LoadEffect
+// for the random choice, both for a preset chosen by its hotkey).
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "core/control_ids.h"
 #include "core/control_store.h"
@@ -9,6 +10,24 @@
 #include "core/process_state.h"
 
 namespace glimmora {
+namespace {
+
+// The effect of item `index`; the last item (random effects) loads "None".
+void LoadEffectOfItem(const ControlStore& store, SelectionOperations& ops, int index) {
+  if (index == store.ItemCount(EffectCombo) - 1) {
+    ops.LoadEffect("None");
+  } else {
+    ops.LoadEffect(store.ItemText(EffectCombo, index));
+  }
+}
+
+std::string EffectFileNameOf(const ProcessState& state) {
+  std::lock_guard lock(state.namesMutex);
+  return state.EffectFileName;
+}
+
+}  // namespace
+
 void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode) {
   state.LightMode = static_cast<std::int8_t>(mode);
   ops.SetChannel(0, 0);
@@ -29,14 +48,10 @@ void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode)
 void ApplyEffectSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops, int index) {
   if (index >= 0) state.EffectIndex = static_cast<std::int8_t>(index);
   ops.SetChannel(0, 0);
-  if (index == store.ItemCount(EffectCombo) - 1) {
-    ops.LoadEffect("None");
-  } else {
-    ops.LoadEffect(store.ItemText(EffectCombo, index));
-  }
+  LoadEffectOfItem(store, ops, index);
 }
 
-void ApplyPresetSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops) {
+void ApplyPresetSelection(ProcessState& state, ControlStore& store, SelectionOperations& ops) {
   std::string name = store.Text(PresetCombo);
   {
     std::lock_guard lock(state.namesMutex);
@@ -48,6 +63,7 @@ void ApplyPresetSelection(ProcessState& state, const ControlStore& store, Select
     std::lock_guard lock(state.namesMutex);
     state.PresetName = std::move(name);
   }
+  const std::string effectFileBefore = EffectFileNameOf(state);
   ops.LoadPreset();
   if (!UsesStoredThresholds(state.LightMode)) {
     ops.ZeroThresholds();
@@ -56,6 +72,10 @@ void ApplyPresetSelection(ProcessState& state, const ControlStore& store, Select
   }
   ops.SetChannel(0, 0);
   ops.ClearBandLevels();
+  if (EffectFileNameOf(state) != effectFileBefore) ops.ListEffects();
+  const int effect = state.EffectIndex;
+  store.SetState(EffectCombo, effect);
+  LoadEffectOfItem(store, ops, effect);
 }
 
 }  // namespace glimmora

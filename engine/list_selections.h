@@ -26,6 +26,8 @@ class SelectionOperations {
   virtual void LoadPreset() = 0;
   virtual void SavePreset() = 0;
   virtual void LoadEffect(const std::string& name) = 0;
+  // Fills EffectCombo with the effect names of EffectFileName (engine/effects.h).
+  virtual void ListEffects() = 0;
 };
 
 // LightMode := mode, all channels off; mode 1 loads the thresholds unless they are loaded,
@@ -39,7 +41,10 @@ void ApplyEffectSelection(ProcessState& state, const ControlStore& store, Select
 
 // Switches to the preset named by PresetCombo's text unless it is PresetName already: the
 // settings in force go into the preset being left, the new one is loaded with its
-// thresholds (mode 1) or zeroed thresholds, all channels off, band levels cleared.
-void ApplyPresetSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops);
+// thresholds (mode 1) or zeroed thresholds, all channels off, band levels cleared. Then the
+// preset's effect is selected in EffectCombo and loaded, so that the list shows what plays
+// and the next effect hotkey steps from there; a preset naming another effect file has the
+// list filled from that file first.
+void ApplyPresetSelection(ProcessState& state, ControlStore& store, SelectionOperations& ops);
 
 }  // namespace glimmora

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -160,14 +161,14 @@ const Case kCases[] = {
        f.state.LightMode = 3;
      },
      Control(PresetCombo, ListSelectionChanged),
-     {"SavePreset", "LoadPreset", "ZeroThresholds", "SetChannel 0 0", "ClearBandLevels"}},
+     {"SavePreset", "LoadPreset", "ZeroThresholds", "SetChannel 0 0", "ClearBandLevels", "LoadEffect Run"}},
     {"a preset in mode 1 loads the thresholds",
      [](Fixture& f) {
        f.store.SetState(PresetCombo, 1);
        f.state.LightMode = 1;
      },
      Control(PresetCombo, ListSelectionChanged),
-     {"SavePreset", "LoadPreset", "LoadThresholds", "SetChannel 0 0", "ClearBandLevels"}},
+     {"SavePreset", "LoadPreset", "LoadThresholds", "SetChannel 0 0", "ClearBandLevels", "LoadEffect Run"}},
     {"colour on right release of a band image",
      [](Fixture& f) {
        f.ops.colour = 255;
@@ -346,6 +347,43 @@ TEST(Commands, AnEffectFileWithoutEffectsIsToldAndTheFileAndListInUseStay) {
   EXPECT_EQ(f.state.EffectFileName, "effect.sdu");
   EXPECT_EQ(f.store.Items(EffectCombo), (std::vector<std::string>{"Calm", "Random"}));
   EXPECT_EQ(f.store.State(EffectCombo), 0);
+}
+
+// The window shows the effect that plays: a preset's effect is selected and loaded, from the
+// list of the preset's own effect file when it names another one.
+TEST(Commands, APresetSelectsAndLoadsItsEffect) {
+  const struct {
+    const char* name;
+    int effect;
+    const char* file;
+    Calls effectCalls;  // after the switch's SetChannel and ClearBandLevels
+    std::vector<std::string> items;
+  } cases[] = {
+      {"an effect of the same file", 1, "effect.sdu", {"LoadEffect Wave"}, {"Run", "Wave", "Off"}},
+      {"random effects, the last item", 2, "effect.sdu", {"LoadEffect None"}, {"Run", "Wave", "Off"}},
+      {"another effect file", 1, "party.sdu", {"ListEffects", "LoadEffect Second"}, {"First", "Second", "Random"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.state.PresetName = "Disco";
+    f.state.EffectFileName = "effect.sdu";
+    f.store.SetState(EffectCombo, 0);
+    f.store.SetState(PresetCombo, 1);
+    f.ops.onLoadPreset = [&] {
+      f.state.EffectIndex = static_cast<std::int8_t>(c.effect);
+      f.state.EffectFileName = c.file;
+    };
+    f.ops.onListEffects = [&f] {
+      f.store.ClearItems(EffectCombo);
+      for (const char* effect : {"First", "Second", "Random"}) f.store.AddItem(EffectCombo, effect);
+    };
+    f.loop.Handle(Control(PresetCombo, ListSelectionChanged));
+    EXPECT_EQ(f.ops.calls,
+              Join({"SavePreset", "LoadPreset", "ZeroThresholds", "SetChannel 0 0", "ClearBandLevels"}, c.effectCalls));
+    EXPECT_EQ(f.store.Items(EffectCombo), c.items);
+    EXPECT_EQ(f.store.State(EffectCombo), c.effect);
+  }
 }
 
 TEST(Commands, MidpointAndBrightness) {

@@ -159,6 +159,26 @@ TEST_F(HotkeysTest, NextEffectLoadsTheEffectOfTheNewItem) {
   }
 }
 
+// The next preset shows and plays its effect, here from the effect file it names: the list is
+// that file's, its item selected, its lines loaded; the next effect steps on from there.
+TEST_F(HotkeysTest, TheNextPresetSelectsAndLoadsItsEffectFromItsOwnEffectFile) {
+  WriteFileBytes("other.sdu", "\nUno\n100000000000000000\n\nDos\n010000000000000000\n\nAzar\n");
+  WriteFileBytes("B.patt", "EFFECT CMU = 0\r\nEFFECT SDU = 1\r\nEFFECT FILE = other.sdu\r\n");
+  ShowPresets({"A", "B"}, 0, "A");
+  for (const char* effect : {"Run", "Wave", "Random"}) rig.store.AddItem(EffectCombo, effect);
+  rig.store.SetState(EffectCombo, 0);
+  rig.state.EffectIndex = 0;
+
+  Pass(kShiftAltF6);
+  EXPECT_EQ(rig.state.PresetName, "B");
+  EXPECT_EQ(rig.store.Items(EffectCombo), (std::vector<std::string>{"Uno", "Dos", "Azar"}));
+  EXPECT_EQ(rig.store.State(EffectCombo), 1);
+  EXPECT_EQ(*rig.state.EffectLines.Current().lines, std::vector<std::string>{"010000000000000000"});
+  Pass("");
+  Pass(kShiftAltF8);
+  EXPECT_EQ(rig.store.State(EffectCombo), 2) << "the next effect follows the one shown";
+}
+
 // The preset B loads mode 4 and effect 0; only the order F6, F7, F8 ends at mode 5, effect 1.
 TEST_F(HotkeysTest, AllThreePressedTogetherActInTheOrderF6F7F8) {
   WriteFileBytes("B.patt", "EFFECT CMU = 4\r\nEFFECT SDU = 0\r\n");

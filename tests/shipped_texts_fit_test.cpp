@@ -1,6 +1,7 @@
 // Every shipped language's texts in the main window on Qt's offscreen platform: each item of
 // every drop-down list is shown whole in the opened list, a closed list too narrow for its
-// item cuts it with "…" and gives it whole in the tooltip, and the maker's name fits its label.
+// item cuts it with "…" and gives it whole in the tooltip, the maker's name fits its label, and
+// the expand button has its tooltip.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -99,6 +100,7 @@ TEST(ShippedTextsFit, EveryListItemOfEveryLanguageIsReadableWhole) {
     EXPECT_EQ(maker->text(), QStringLiteral("Vestrel Studio 2012"));
     EXPECT_LE(maker->x() + maker->fontMetrics().horizontalAdvance(maker->text()), kClientWidthExpanded);
     EXPECT_EQ(shipped.window.width(), kClientWidthExpanded) << "the window keeps its size";
+    EXPECT_FALSE(shipped.window.Control(ExpandButton)->toolTip().isEmpty()) << "the \"<     >\" button says what it does";
   }
 }
 

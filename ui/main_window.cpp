@@ -56,21 +56,18 @@ QColor ColourOf(std::uint32_t colour) {
                 static_cast<int>((colour >> 16) & 0xff));
 }
 
-// A label's text in the window's font, or in a smaller one down to kSmallestFontPixelSize
-// when that is what it takes to fit the label; what still does not fit is cut with "…" and
-// given whole as the tooltip. A label reaching past the expanded window's right edge has
-// room only up to that edge.
+// A label shows its text in the window's font, or in a smaller one (down to
+// kSmallestFontPixelSize) when that is what it takes to fit the label; a label reaching past
+// the expanded window's right edge has room only up to that edge.
 void FitLabelText(QLabel& label, const QString& text, const QFont& windowFont) {
   const int room = std::min(label.contentsRect().width(), kClientWidthExpanded - label.x());
   QFont font = windowFont;
-  for (int size = kFontPixelSize; size > kSmallestFontPixelSize; --size) {
+  for (int size = kFontPixelSize; size >= kSmallestFontPixelSize; --size) {
     font.setPixelSize(size);
     if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
   }
   label.setFont(font);
-  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
-  label.setText(shown);
-  label.setToolTip(shown == text ? QString() : text);
+  label.setText(text);
 }
 
 const char* IconOf(int id) {

@@ -32,7 +32,10 @@ void RecordingOperations::SaveWindowPosition(int x, int y) { calls.push_back(Num
 void RecordingOperations::SaveChannelColour(int channel, int value) {
   calls.push_back(Numbers("SaveChannelColour", channel, value));
 }
-void RecordingOperations::LoadPreset() { calls.push_back("LoadPreset"); }
+void RecordingOperations::LoadPreset() {
+  calls.push_back("LoadPreset");
+  if (onLoadPreset) onLoadPreset();
+}
 void RecordingOperations::SavePreset() { calls.push_back("SavePreset"); }
 int RecordingOperations::EffectCountIn(const std::string&) { return effectCount; }
 
