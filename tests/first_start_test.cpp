@@ -11,7 +11,7 @@
 #include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/process_state.h"
-#include "engine/light_modes.h"
+#include "core/light_modes.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "tests/support/temp_directory.h"

@@ -15,7 +15,7 @@
 #include "core/control_table.h"
 #include "core/process_state.h"
 #include "engine/effects.h"
-#include "engine/light_modes.h"
+#include "core/light_modes.h"
 #include "settings/language.h"
 #include "settings/presets.h"
 #include "tests/support/temp_directory.h"
