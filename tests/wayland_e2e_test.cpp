@@ -187,6 +187,8 @@ TEST(WaylandEndToEnd, WithATrayOnTheBusItStartsInTheTray) {
   ASSERT_TRUE(weston.Running()) << weston.Log();
   TempWorkingDirectory folder;
   ASSERT_TRUE(testing::MakeRunFolder(folder.Path()));
+  // A later start: the first start (the shipped setting.dat) shows the window once.
+  WriteFileBytes(folder.Path() + "setting.dat", "FirstStart = 0\r\n");
   const std::string errors = folder.Path() + "errors.txt";
   pid_t program = testing::LaunchWaylandProgram(folder.Path(), weston.Socket(), folder.Path(), errors);
   ASSERT_GT(program, 0);
