@@ -103,10 +103,13 @@ constexpr const LanguageKey* FindLanguageKey(std::string_view key) {
 
 // The built-in text of a key (UTF-8), for the constant tables that name keys: a key without
 // a row cannot be evaluated, so such a table stops the build.
+// It searches the table itself rather than through FindLanguageKey: GCC cannot evaluate a
+// pointer's comparison with nullptr at compile time once UBSan instruments it.
 constexpr const char* BuiltInTextUtf8(std::string_view key) {
-  const LanguageKey* row = FindLanguageKey(key);
-  if (row == nullptr) throw "a language key without a row in kLanguageKeys";
-  return row->builtIn;
+  for (const LanguageKey& row : kLanguageKeys) {
+    if (key == row.key) return row.builtIn;
+  }
+  throw "a language key without a row in kLanguageKeys";
 }
 
 constexpr std::span<const LanguageKey> LanguageKeys() { return kLanguageKeys; }
