@@ -23,6 +23,8 @@
 #include "app/real_operations.h"
 #include "app/shutdown.h"
 #include "app/single_instance.h"
+#include "app/tempo_tooltip.h"
+#include "app/tempo_tooltip.h"
 #include "app/usb_status.h"
 #include "core/codepage.h"
 #include "core/control_ids.h"
@@ -262,6 +264,8 @@ bool StartUp(AppContext& context) {
   context.capture = std::make_unique<PulseCapture>();
   context.capture->SelectSource(ReadSoundSource());
   context.capture->Start();
+  // The tray icon's tooltip shows the tempo of what the capture hears.
+  if (context.tray) ShowTempoInTooltip(*context.tray, context.capture->Beats());
   // 22. First USB check, so an attached controller is open before the engine's first pass.
   context.usb = std::make_unique<UsbLink>(context.state, *context.hid);
   CheckUsbAndShowStatus(*context.usb, context.store);

@@ -56,7 +56,7 @@ class TrayMenu {
 
 // Parts of the tray icon's tooltip after "Glimmora", each joined with " · " in this order
 // when it is not empty.
-enum class TooltipPart { Outputs, Count };
+enum class TooltipPart { Outputs, Tempo, Count };
 
 class TrayIcon : public QObject {
  public:
