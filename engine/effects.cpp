@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/codepage.h"
 #include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/number_text.h"
@@ -55,16 +56,25 @@ EffectNames NamesOf(const ProcessState& state) {
   return {state.EffectFileName, state.LanguageName};
 }
 
+// The language's name as the effect file's lines hold it: a name taken from a UTF-8 file name
+// (a Linux desktop) in its Windows-1251 form, when it has one; any other name as it is.
+std::string LanguageLineOf(const std::string& languageName) {
+  if (!IsValidUtf8(languageName)) return languageName;
+  std::string cp1251 = Cp1251FromUtf8(languageName);
+  return Utf8FromCp1251(cp1251) == languageName ? cp1251 : languageName;
+}
+
 }  // namespace
 
 int CountEffects(const std::string& fileName, const std::string& languageName) {
   const std::optional<std::string> bytes = ReadEffectFile(fileName);
   if (!bytes) return -1;
   const std::vector<std::string_view> lines = SplitLines(*bytes);
+  const std::string languageLine = LanguageLineOf(languageName);
   int count = 0;
   // A language line names the line after it; two in a row are one name and its language line.
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != languageName) continue;
+    if (lines[i] != languageName && lines[i] != languageLine) continue;
     ++count;
     ++i;
   }
@@ -76,9 +86,10 @@ void ListEffects(ProcessState& state, ControlStore& store) {
   const std::optional<std::string> bytes = ReadEffectFile(names.fileName);
   if (!bytes) return;
   const std::vector<std::string_view> lines = SplitLines(*bytes);
+  const std::string languageLine = LanguageLineOf(names.languageName);
   std::vector<std::string_view> items;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i] != names.languageName) continue;
+    if (lines[i] != names.languageName && lines[i] != languageLine) continue;
     // The next line is the name, whatever it holds; a language line at the end names "".
     ++i;
     items.push_back(i < lines.size() ? lines[i] : std::string_view());

@@ -5,9 +5,10 @@
 //
 // The file is read as lines ending at CR, LF, CR LF, a zero byte or the end of the file,
 // compared byte for byte. A line equal to LanguageName introduces an effect name (the next
-// line); a line equal to the name being loaded starts that effect's lines: "speed=N" sets
-// EffectSpeedBar, lines beginning with "0", "1" or "delay=" are taken, and the first other
-// line after a taken one ends the effect.
+// line), as does a line equal to its Windows-1251 form when the name is UTF-8 (the name of a
+// language file on a Linux desktop); a line equal to the name being loaded starts that
+// effect's lines: "speed=N" sets EffectSpeedBar, lines beginning with "0", "1" or "delay="
+// are taken, and the first other line after a taken one ends the effect.
 //
 // Thread: ListEffects and LoadEffect on the main thread and on the engine thread (LoadEffect
 // for the random choice, both for a preset chosen by its hotkey).

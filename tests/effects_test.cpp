@@ -111,6 +111,14 @@ TEST(ListEffects, NamesFollowTheLinesOfTheCurrentLanguage) {
       {"English\nA\n1\nEnglish", "English", {"A", ""}},
       {"English\nA\n1\nEnglish\r\n", "English", {"A", ""}},
       {"english\nA\n", "English", {}},
+      // a language named by a UTF-8 file name matches its Windows-1251 line in the effect file,
+      // and a Windows-1251 name its own bytes
+      {"\xD3\xEA\xF0\xE0\xBF\xED\xF1\xFC\xEA\xE0\n\xD5\xE2\xE8\xEB\xFF\n1\n",
+       "\xD0\xA3\xD0\xBA\xD1\x80\xD0\xB0\xD1\x97\xD0\xBD\xD1\x81\xD1\x8C\xD0\xBA\xD0\xB0",
+       {"\xD5\xE2\xE8\xEB\xFF"}},
+      {"\xD3\xEA\xF0\xE0\xBF\xED\xF1\xFC\xEA\xE0\n\xD5\xE2\xE8\xEB\xFF\n1\n",
+       "\xD3\xEA\xF0\xE0\xBF\xED\xF1\xFC\xEA\xE0",
+       {"\xD5\xE2\xE8\xEB\xFF"}},
   };
   for (const auto& c : cases) {
     EffectRig effect(c.file, c.language);
