@@ -55,8 +55,14 @@ class SoundSourceEndToEnd : public ::testing::Test {
     const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
     iconX_ = icon.x + icon.width / 2;
     iconY_ = icon.y + icon.height / 2;
-    x_.Press(iconX_, iconY_, 1);
-    ASSERT_TRUE(WaitFor([&] { return !x_.ViewableTopLevel("Glimmora").empty(); })) << "the window did not show";
+    // A click that reaches the icon before the tray host has finished embedding it is lost, so
+    // the icon is clicked again (a left click only ever shows the window) while none showed.
+    const auto shown = [&] { return !x_.ViewableTopLevel("Glimmora").empty(); };
+    for (int click = 0; click < 3 && !shown(); ++click) {
+      x_.Press(iconX_, iconY_, 1);
+      testing::WaitWhileRunning(pid_, shown, 5);
+    }
+    ASSERT_TRUE(shown()) << "the window did not show";
     window_ = x_.ViewableTopLevel("Glimmora")[0];
   }
 
