@@ -17,12 +17,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/child_wait.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/ola_daemon.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
@@ -36,6 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::LogLines;
 using testing::StopProcess;
 using testing::WaitExit;
 using testing::XDisplay;
@@ -45,13 +46,6 @@ constexpr double kToneHz = 150.0;  // band 5: channel 6, DMX channel 6
 constexpr int kLitDmxChannel = 6;
 constexpr int kDmxChannels = 19;
 constexpr const char* kTrayIconName = "glimmora";
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::istringstream in(ReadFileBytes(path).value_or(""));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool EndsWith(const std::vector<std::string>& lines, const std::vector<std::string>& tail) {
   return lines.size() >= tail.size() && std::equal(tail.begin(), tail.end(), lines.end() - tail.size());
@@ -146,14 +140,14 @@ class CrashLightsOffEndToEnd : public ::testing::Test {
   }
 
   bool UsbLit() const {
-    for (const std::string& line : Lines(usbLog_)) {
+    for (const std::string& line : LogLines(usbLog_)) {
       const int byte = std::atoi(line.c_str());
       if (byte < 192 && byte != 0 && byte != 64 && byte != 128) return true;
     }
     return false;
   }
   bool LptLit() const {
-    for (const std::string& line : Lines(lptLog_)) {
+    for (const std::string& line : LogLines(lptLog_)) {
       if (line != "888 0" && line != "890 11") return true;
     }
     return false;
@@ -163,8 +157,8 @@ class CrashLightsOffEndToEnd : public ::testing::Test {
     return slots.size() == kDmxChannels && slots[kLitDmxChannel - 1] > 0;
   }
 
-  bool UsbDark() const { return EndsWith(Lines(usbLog_), {"0", "64", "128"}); }
-  bool LptDark() const { return EndsWith(Lines(lptLog_), {"888 0", "890 11"}); }
+  bool UsbDark() const { return EndsWith(LogLines(usbLog_), {"0", "64", "128"}); }
+  bool LptDark() const { return EndsWith(LogLines(lptLog_), {"888 0", "890 11"}); }
   static bool DmxDark() { return OlaDaemon::FetchDmx(1, kDmxChannels) == std::vector<std::uint8_t>(kDmxChannels, 0); }
   bool AllDark() const { return UsbDark() && LptDark() && DmxDark(); }
 

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "app/exit_signals.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/crlf_lines.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
 #include "tests/support/run_folder.h"
@@ -33,6 +33,7 @@ namespace glimmora {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::LogLines;
 using testing::StopProcess;
 using testing::WaitExit;
 using testing::XDisplay;
@@ -41,14 +42,6 @@ using testing::XvfbSession;
 constexpr int kToneChannel = 12;
 constexpr double kToneHz = 1200.0;  // band 11, channel 12: bit 0 of the LPT control register
 constexpr const char* kTrayIconName = "glimmora";
-
-// The lines of the Out32 log.
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::istringstream in(ReadFileBytes(path).value_or(""));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool Holds(const std::string& file, const std::string& line) { return testing::HoldsLine(file, line); }
 
@@ -117,7 +110,7 @@ TEST_F(ExitSignalsEndToEnd, EachSignalEndsLikeExitWhileAToneLightsTheLamps) {
     // The engine lights channel 12 on the LPT port: control register 890 with bit 0 clear.
     ASSERT_TRUE(daemon_->PlayTone(kToneHz, 3000, 60));
     ASSERT_TRUE(WaitFor([&] {
-      for (const std::string& line : Lines(log_)) {
+      for (const std::string& line : LogLines(log_)) {
         if (line == "890 10") return true;
       }
       return false;
@@ -127,7 +120,7 @@ TEST_F(ExitSignalsEndToEnd, EachSignalEndsLikeExitWhileAToneLightsTheLamps) {
     EXPECT_EQ(WaitExit(pid_, 20), 0);
     daemon_->StopTone();
 
-    const std::vector<std::string> lines = Lines(log_);
+    const std::vector<std::string> lines = LogLines(log_);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "888 0");
     EXPECT_EQ(lines.back(), "890 11");
