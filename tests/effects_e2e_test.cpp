@@ -32,6 +32,7 @@
 #include "tests/support/run_folder.h"
 #include "tests/support/screen.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_click.h"
 #include "tests/support/tray_program_test.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -67,8 +68,9 @@ class EffectsEndToEnd : public testing::TrayProgramTest {
   }
   XWindow ShowWindow() {
     const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
-    x_.Press(icon.x + icon.width / 2, icon.y + icon.height / 2, 1);
-    EXPECT_TRUE(WaitFor([&] { return Viewable(kWindowTitle).has_value(); })) << "the window did not show";
+    EXPECT_TRUE(testing::ClickTrayIconUntil(x_, pid_, icon.x + icon.width / 2, icon.y + icon.height / 2, [&] {
+      return Viewable(kWindowTitle).has_value();
+    })) << "the window did not show";
     return Viewable(kWindowTitle).value_or(XWindow{});
   }
 

@@ -22,6 +22,7 @@
 #include "tests/support/run_folder.h"
 #include "tests/support/screen.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_click.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 
@@ -55,14 +56,9 @@ class SoundSourceEndToEnd : public ::testing::Test {
     const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
     iconX_ = icon.x + icon.width / 2;
     iconY_ = icon.y + icon.height / 2;
-    // A click that reaches the icon before the tray host has finished embedding it is lost, so
-    // the icon is clicked again (a left click only ever shows the window) while none showed.
-    const auto shown = [&] { return !x_.ViewableTopLevel("Glimmora").empty(); };
-    for (int click = 0; click < 3 && !shown(); ++click) {
-      x_.Press(iconX_, iconY_, 1);
-      testing::WaitWhileRunning(pid_, shown, 5);
-    }
-    ASSERT_TRUE(shown()) << "the window did not show";
+    ASSERT_TRUE(testing::ClickTrayIconUntil(x_, pid_, iconX_, iconY_, [&] {
+      return !x_.ViewableTopLevel("Glimmora").empty();
+    })) << "the window did not show";
     window_ = x_.ViewableTopLevel("Glimmora")[0];
   }
 
