@@ -157,6 +157,26 @@ void ControlStore::ClearItems(int id) {
   Notify(first);
 }
 
+void ControlStore::ReplaceItems(int id, std::span<const std::string_view> texts) {
+  bool first = false;
+  {
+    std::lock_guard lock(mutex_);
+    Control* c = Find(id);
+    if (!c || c->kind != ControlKind::DropDownList) return;
+    c->items.assign(texts.begin(), texts.end());
+    c->value = -1;
+    first = MarkChanged(id);
+  }
+  Notify(first);
+}
+
+std::optional<std::string> ControlStore::ItemTextOfCount(int id, int index, int count) const {
+  std::lock_guard lock(mutex_);
+  const Control* c = Find(id);
+  if (!c || static_cast<int>(c->items.size()) != count || index < 0 || index >= count) return std::nullopt;
+  return c->items[index];
+}
+
 int ControlStore::ItemCount(int id) const {
   std::lock_guard lock(mutex_);
   const Control* c = Find(id);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,8 +53,14 @@ class ControlStore {
   // reader ever sees the list without its selection while the texts change.
   void ReplaceItemTexts(int id, std::span<const std::string> texts);
   void ClearItems(int id);
+  // Replaces every item in one step and clears the selection, as ClearItems and AddItem for
+  // each would, but no reader ever sees the list half filled.
+  void ReplaceItems(int id, std::span<const std::string_view> texts);
   int ItemCount(int id) const;
   std::string ItemText(int id, int index) const;
+  // The item's text while the list holds exactly `count` items; none once it holds another
+  // number (refilled since the count was read).
+  std::optional<std::string> ItemTextOfCount(int id, int index, int count) const;
   std::vector<std::string> Items(int id) const;
 
   void SetTooltip(int id, std::string_view text);

@@ -1,6 +1,7 @@
 #include "engine/effect_player.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +47,10 @@ void EffectPlayer::Select() {
   if (effectChangeCounter_ != 0) return;
   if (count < 3) return;
   std::uniform_int_distribution<int> item(1, count - 2);
-  LoadEffect(state_, store_, store_.ItemText(EffectCombo, item(random_)));
+  // The list may have been refilled since it was counted; the next pass chooses then.
+  const std::optional<std::string> name = store_.ItemTextOfCount(EffectCombo, item(random_), count);
+  if (!name) return;
+  LoadEffect(state_, store_, *name);
   effectChangeCounter_ = following_ ? kRandomChangeBeats : kRandomChangePasses;
 }
 

@@ -94,8 +94,7 @@ void ListEffects(ProcessState& state, ControlStore& store) {
     ++i;
     items.push_back(i < lines.size() ? lines[i] : std::string_view());
   }
-  store.ClearItems(EffectCombo);
-  for (std::string_view item : items) store.AddItem(EffectCombo, item);
+  store.ReplaceItems(EffectCombo, items);
 }
 
 void LoadEffect(ProcessState& state, ControlStore& store, const std::string& name) {

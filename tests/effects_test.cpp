@@ -269,6 +269,33 @@ TEST(EffectSelection, NeverTheFirstOrTheLastItemAndNothingBelowThreeItems) {
   }
 }
 
+// A refill of the list (a language change) while the engine passes: the engine never sees the
+// list half filled, so with the fourth of six effects chosen, three items in the list could
+// pass for the last item selected (random effects) and have one loaded at random.
+TEST(EffectSelection, ARefillOfTheListNeverLooksLikeTheRandomItem) {
+  EffectRig effect("\nA\n1\n\nB\n01\n\nC\n001\n\nD\n0001\n\nE\n00001\n\nRandom\n");
+  ListEffects(effect.rig.state, effect.rig.store);
+  effect.rig.state.EffectIndex = 2;
+  effect.Load("C");
+  const std::uint64_t loaded = effect.rig.state.EffectLines.Generation();
+  int passes = 0;
+  bool inPass = false;             // the pass's own changes (its lamps) notify too
+  effect.rig.store.TakeChanges();  // so that the next change notifies
+  effect.rig.store.SetChangeNotifier([&] {
+    effect.rig.store.TakeChanges();
+    if (inPass) return;
+    inPass = true;
+    effect.rig.engine.Pass();  // as if the engine thread ran a pass right after each change
+    inPass = false;
+    ++passes;
+  });
+  ListEffects(effect.rig.state, effect.rig.store);
+  effect.rig.store.SetChangeNotifier(nullptr);
+  EXPECT_GE(passes, 1);
+  EXPECT_EQ(effect.rig.state.EffectLines.Generation(), loaded) << "an effect was chosen at random";
+  EXPECT_EQ(effect.rig.store.ItemCount(EffectCombo), 6);
+}
+
 TEST(EffectSelection, ARandomChoiceFromAMissingFileShowsTheMessageEachTime) {
   EffectRig effect("\nA\n1\n\nB\n01\n\nC\n");
   ListEffects(effect.rig.state, effect.rig.store);
