@@ -1,5 +1,6 @@
 #include "engine/engine_loop.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -70,7 +71,9 @@ int Engine::Pass() {
   // On the beat: with the switch on, music playing and a confident tempo, each beat steps
   // the effect; the beats are taken every pass so that each counts once.
   const BeatReading beat = beats_ != nullptr ? beats_->Take() : BeatReading{};
-  const bool onBeat = state_.EffectBeat.load(std::memory_order_relaxed) != 0 && sounding_ && beat.tempo.confident;
+  beatMusicHold_ = sounding_ ? kBeatMusicHold : std::max(0, beatMusicHold_ - 1);
+  const bool onBeat =
+      state_.EffectBeat.load(std::memory_order_relaxed) != 0 && beatMusicHold_ > 0 && beat.tempo.confident;
   effects_.FollowBeat(onBeat, beat.beat);
   effects_.Select();
   if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0) {

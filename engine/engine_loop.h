@@ -41,6 +41,10 @@ class Engine {
   // Passes after the last sounding pass of modes 1..5 during which silence keeps the
   // channels off before the effect may play (the counter is decremented first, hence 19).
   static constexpr std::int8_t kSoundHold = 20;
+  // Passes after the last sounding pass during which the music still counts as playing for
+  // running lights on the beat (at least a second in mode 0): the quiet between two drum hits
+  // must not hand the effect back to its own speed.
+  static constexpr int kBeatMusicHold = 200;
 
   Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock& clock, EngineOutputs& outputs,
          ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys, SelectionOperations& selectionOps,
@@ -111,6 +115,7 @@ class Engine {
   bool sounding_ = false;
   bool wasSounding_ = false;
   std::int8_t soundHoldCounter_ = 0;
+  int beatMusicHold_ = 0;  // passes left during which the music counts as playing
 };
 
 }  // namespace glimmora

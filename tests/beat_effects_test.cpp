@@ -1,6 +1,6 @@
 // Running lights on the beat through the engine rig with a stand-in beat source: one step
-// line per beat while the switch is on, music plays and the tempo is confident, the effect's
-// own speed otherwise, and the random choice every 16 beats.
+// line per beat while the switch is on, music plays (the quiet between hits included) and the
+// tempo is confident, the effect's own speed otherwise, and the random choice every 16 beats.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +108,20 @@ TEST(EffectOnTheBeat, WithoutAConfidentBeatTheEffectKeepsItsOwnSpeed) {
   beat.beats.tempo.confident = true;
   EXPECT_EQ(beat.Pass(), kThree);
   EXPECT_EQ(beat.Pass(true), kOne);
+}
+
+TEST(EffectOnTheBeat, TheQuietBetweenHitsKeepsFollowingALongSilenceDoesNot) {
+  // Drums leave quiet passes between their hits; the effect holds there and the next beat
+  // steps it, also when that beat arrives in a quiet pass.
+  BeatRig beat("\nFX\n1\n01\n001\n");
+  EXPECT_EQ(beat.Pass(true), kOne);
+  beat.rig.SetTotal(0.0f);
+  for (int pass = 0; pass < 50; ++pass) ASSERT_EQ(beat.Pass(), kOne) << "quiet pass " << pass;
+  EXPECT_EQ(beat.Pass(true), kTwo);
+  // Silence that lasts past the hold hands the effect back to its own speed.
+  for (int pass = 0; pass < Engine::kBeatMusicHold; ++pass) beat.Pass();
+  const std::string before = beat.Pass();
+  EXPECT_NE(beat.Pass(), before);
 }
 
 TEST(EffectOnTheBeat, SwitchedOffTheOutputsAreTheSameAsWithoutBeats) {

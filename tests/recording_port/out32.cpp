@@ -2,10 +2,13 @@
 // touching hardware; RecordedOut32 hands the records to the test. When the environment names
 // a file in GLIMMORA_OUT32_LOG, each call is appended to it as a line "port value" instead, so
 // a test can follow the writes of a program it started (which never asks for its records, so
-// keeping them too would grow the program's memory for as long as it runs). HoldOut32 makes the next call hang
+// keeping them too would grow the program's memory for as long as it runs); with
+// GLIMMORA_OUT32_TIMES set as well, each line also carries the steady clock's time of the
+// call in nanoseconds, "port value time", for timing the program's steps. HoldOut32 makes the next call hang
 // until ReleaseOut32, as a port that stops answering would. PortPresent answers 1 unless
 // SetPortPresent(0) was called, as the real library answers on a machine without a port.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +63,13 @@ extern "C" __attribute__((visibility("default"))) void Out32(short port, short v
   std::lock_guard lock(recordsMutex);
   if (const char* path = std::getenv("GLIMMORA_OUT32_LOG")) {
     if (std::FILE* log = std::fopen(path, "a")) {
-      std::fprintf(log, "%d %d\n", port, value);
+      if (std::getenv("GLIMMORA_OUT32_TIMES") != nullptr) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::fprintf(log, "%d %d %lld\n", port, value,
+                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+      } else {
+        std::fprintf(log, "%d %d\n", port, value);
+      }
       std::fclose(log);
     }
     return;

@@ -1,0 +1,308 @@
+// "Running lights on the beat" tried the way a user tries it: the real program runs in the
+// tray (an Xvfb of its own with trayer as the tray host, a run folder of its own whose port
+// library is the recording stand-in with the LPT output on) in mode 0 with the shipped calm
+// effect, while a generated 128 BPM groove (kick and snare with hi-hats on eighths) plays
+// into the null sink of a private PulseAudio daemon, what the computer plays. The run has
+// two phases of kPhaseSeconds each:
+//  - off: the switch as shipped;
+//  - on: "Running lights on the beat" chosen in the tray menu.
+// Per phase it prints the program's CPU time (user + system from /proc) and the steps the
+// parallel port shows, timed by the stand-in; in the "on" phase, from kSettleSeconds after
+// the choice, each step is compared with the nearest beat of the track as the sink played it
+// (the writing time plus the stream's latency): offset median and 95th percentile of its
+// size, how many beats got no step, one step or more (the calm wave's lines that light only
+// channels 1..3 or 16..18 do not show on the port: 2 of its 16), and how many beats apart
+// the shown steps are. Screenshots of the open menu and of
+// the tray icon's tooltip are saved in the working folder as beat_run_menu.png and
+// beat_run_tooltip.png, the port's timed log as beat_run_lpt.log. Needs root (the daemon runs in a network namespace of
+// its own).
+#include <benchmark/benchmark.h>
+#include <pulse/simple.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/beat_tracks.h"
+#include "tests/support/child_wait.h"
+#include "tests/support/program_launch.h"
+#include "tests/support/pulse_daemon.h"
+#include "tests/support/run_folder.h"
+#include "tests/support/screen.h"
+#include "tests/support/temp_directory.h"
+#include "tests/support/x_windows.h"
+#include "tests/support/xvfb_session.h"
+
+namespace glimmora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kRate = BeatTrack::kSampleRate;
+constexpr int kChunk = kRate / 100;  // 10 ms
+constexpr double kBpm = 128.0;
+constexpr int kPhaseSeconds = 30;
+constexpr double kSettleSeconds = 8.0;
+constexpr int kDataRegister = 888;
+constexpr int kIdleControl = 11;
+constexpr const char* kTrayIconName = "glimmora";
+// Restore, Hide, Help, Sound source, then the switch.
+constexpr const char* kChooseOnTheBeat = "Down Down Down Down Down";
+
+std::string BuildDir() {
+  char path[PATH_MAX] = {};
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  std::string self(path, length > 0 ? static_cast<std::size_t>(length) : 0);
+  self.erase(self.rfind('/'));
+  return self.substr(0, self.rfind('/') + 1);
+}
+
+double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
+
+// Plays the track after three seconds of silence, so that the stream is running and its
+// latency tells when the track's first sample is heard. Its buffer holds two seconds, so that
+// a busy machine does not starve the sink (a gap would move every later beat).
+class TrackPlayer {
+ public:
+  explicit TrackPlayer(const BeatTrack& track) : track_(track) {}
+  bool Start() {
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(2'000'000, &spec));
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    stream_ =
+        pa_simple_new(nullptr, "beat run", PA_STREAM_PLAYBACK, nullptr, "groove", &spec, nullptr, &attributes, nullptr);
+    if (stream_ == nullptr) return false;
+    thread_ = std::thread([this] { Play(); });
+    return true;
+  }
+  ~TrackPlayer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (stream_ != nullptr) pa_simple_free(stream_);
+  }
+  // When the track's first sample was heard, once known.
+  std::optional<Clock::time_point> Origin() const {
+    std::lock_guard lock(mutex_);
+    return origin_;
+  }
+
+ private:
+  void Play() {
+    const std::vector<std::int16_t> silence(kChunk, 0);
+    for (int c = 0; c < 300 && !stop_; ++c)
+      pa_simple_write(stream_, silence.data(), silence.size() * sizeof(std::int16_t), nullptr);
+    {
+      std::lock_guard lock(mutex_);
+      origin_ = Clock::now() + std::chrono::microseconds(pa_simple_get_latency(stream_, nullptr));
+    }
+    for (std::size_t at = 0; at + kChunk <= track_.samples.size() && !stop_; at += kChunk)
+      pa_simple_write(stream_, track_.samples.data() + at, kChunk * sizeof(std::int16_t), nullptr);
+  }
+
+  const BeatTrack& track_;
+  pa_simple* stream_ = nullptr;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::optional<Clock::time_point> origin_;  // guarded by mutex_
+};
+
+// The times at which the port began to show a step line between `from` and `to` (steady
+// clock seconds). The port carries channels 4..15 and shows a line in the pass that steps to
+// it only, so a step is a write whose registers differ from the write before and are not the
+// idle values; a line with all its lamps outside 4..15 shows nothing.
+std::vector<double> Steps(const std::string& log, double from, double to) {
+  std::ifstream in(log);
+  std::string line;
+  std::vector<double> steps;
+  int data = 0, control = kIdleControl;
+  int shownData = 0, shownControl = kIdleControl;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int port = 0, value = 0;
+    long long ns = 0;
+    if (!(fields >> port >> value >> ns)) continue;
+    if (port == kDataRegister) {
+      data = value;
+      continue;
+    }
+    control = value;
+    const double t = static_cast<double>(ns) / 1e9;
+    const bool idle = data == 0 && control == kIdleControl;
+    if (!idle && (data != shownData || control != shownControl) && t >= from && t < to) steps.push_back(t);
+    shownData = data;
+    shownControl = control;
+  }
+  return steps;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return -1;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+}
+
+struct Phase {
+  double cpuSeconds = 0;
+  std::vector<double> steps;
+};
+
+void BM_BeatRun(benchmark::State& bench) {
+  if (geteuid() != 0) {
+    bench.SkipWithError("needs root for a private network namespace");
+    return;
+  }
+  PulseDaemon pulse;
+  if (!pulse.Start()) {
+    bench.SkipWithError("PulseAudio did not start");
+    return;
+  }
+  pulse.PointClientsHere();
+  const std::string kept = std::filesystem::current_path().string() + "/";
+  testing::XvfbSession xvfb(testing::XvfbSession::Options{640, 480, true});
+  testing::XDisplay x(xvfb.Display());
+  TempWorkingDirectory folder;
+  const std::string run = folder.Path() + "run";
+  const std::string runtime = folder.Path() + "xdg";
+  const std::string lptLog = folder.Path() + "out32.log";
+  if (!xvfb.Running() || !testing::MakeRunFolder(run)) {
+    bench.SkipWithError("no Xvfb or run folder");
+    return;
+  }
+  std::filesystem::copy_file(BuildDir() + "tests/recording_port/libglimmora-port.so", run + "/libglimmora-port.so",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string settings = "FirstStart = 0\r\nPreset = Calm\r\nLPT_LED = 1\r\n";
+  for (int k = 1; k <= 18; ++k) settings += "OUT" + std::to_string(k) + " = " + std::to_string(k) + "\r\n";
+  WriteFileBytes(run + "/setting.dat", settings);
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+
+  const BeatTrack track =
+      MakeBeatTrack({"hats 8ths 128", Groove::kHiHatEighths, kBpm, 0, 0, false, 0, 2.0 * kPhaseSeconds + 30});
+  TrackPlayer player(track);
+  pid_t pid = testing::LaunchProgram(run, xvfb.Display(), runtime,
+                                     {{"GLIMMORA_OUT32_LOG", lptLog}, {"GLIMMORA_OUT32_TIMES", "1"}});
+  const auto cleanUp = [&] { testing::StopProcess(pid); };
+  if (!testing::WaitWhileRunning(
+          pid, [&] { return x.TrayIcons(kTrayIconName).size() == 1; }, 20) ||
+      !player.Start()) {
+    cleanUp();
+    bench.SkipWithError("no tray icon or no playback stream");
+    return;
+  }
+  const testing::XWindow icon = x.TrayIcons(kTrayIconName)[0];
+  const int iconX = icon.x + icon.width / 2, iconY = icon.y + icon.height / 2;
+
+  const auto measure = [&](Phase& phase) {
+    const double from = Seconds(Clock::now());
+    const long before = testing::CpuTicks(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(kPhaseSeconds));
+    phase.cpuSeconds = static_cast<double>(testing::CpuTicks(pid) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    phase.steps = Steps(lptLog, from, Seconds(Clock::now()));
+  };
+  for (auto _ : bench) {
+    std::this_thread::sleep_for(3s);
+    Phase off;
+    measure(off);
+
+    x.Press(iconX, iconY, 3);
+    const bool menuOpen = testing::WaitWhileRunning(
+        pid,
+        [&] {
+          for (const testing::XWindow& w : x.ViewableTopLevel(kTrayIconName))
+            if (w.width > 1) return true;
+          return false;
+        },
+        10);
+    x.Key(kChooseOnTheBeat);
+    std::this_thread::sleep_for(300ms);
+    x.Run("import -window root " + kept + "beat_run_menu.png");
+    x.Key("Return");
+    const double switchedOn = Seconds(Clock::now());
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    Phase on;
+    measure(on);
+
+    // A tooltip needs the pointer to come onto the icon.
+    x.Run("xdotool mousemove 10 10");
+    std::this_thread::sleep_for(300ms);
+    x.Run("xdotool mousemove " + std::to_string(iconX - 2) + " " + std::to_string(iconY - 2) + " sleep 0.2 mousemove " +
+          std::to_string(iconX) + " " + std::to_string(iconY));
+    std::this_thread::sleep_for(2500ms);
+    x.Run("import -window root " + kept + "beat_run_tooltip.png");
+
+    // Each beat of the "on" phase and the steps within half a beat of it.
+    const double origin = Seconds(player.Origin().value_or(Clock::time_point{}));
+    const double period = 60.0 / kBpm;
+    std::vector<double> offsetsMs;
+    std::vector<double> sizesMs;
+    int beats = 0, none = 0, one = 0, more = 0;
+    const double lastStep = on.steps.empty() ? 0 : on.steps.back();
+    for (double beat : track.beats) {
+      const double heard = origin + beat;
+      if (heard < switchedOn + kSettleSeconds || heard > lastStep) continue;
+      ++beats;
+      int near = 0;
+      double nearest = 1e9;
+      for (double step : on.steps) {
+        if (std::abs(step - heard) > period / 2) continue;
+        ++near;
+        if (std::abs(step - heard) < std::abs(nearest)) nearest = step - heard;
+      }
+      (near == 0 ? none : near == 1 ? one : more) += 1;
+      if (near > 0) {
+        offsetsMs.push_back(nearest * 1000);
+        sizesMs.push_back(std::abs(nearest) * 1000);
+      }
+    }
+    std::printf("menu opened: %s\n", menuOpen ? "yes" : "no");
+    std::printf("phase  cpu s/%d s  cpu %%core  steps  steps/s\n", kPhaseSeconds);
+    for (const auto& [name, phase] : {std::pair{"off", &off}, std::pair{"on", &on}})
+      std::printf("%-5s  %9.2f  %9.2f  %5zu  %7.2f\n", name, phase->cpuSeconds,
+                  100.0 * phase->cpuSeconds / kPhaseSeconds, phase->steps.size(),
+                  static_cast<double>(phase->steps.size()) / kPhaseSeconds);
+    std::printf("on the beat: %d beats (%.2f per second), %zu steps; beats with no step %d, one %d, more %d\n", beats,
+                kBpm / 60, on.steps.size(), none, one, more);
+    // The time from one shown step to the next in beats: 1, or 2 past a line the port does
+    // not show.
+    int apart[4] = {};
+    for (std::size_t i = 1; i < on.steps.size(); ++i) {
+      const double beatsApart = (on.steps[i] - on.steps[i - 1]) / period;
+      const long whole = std::lround(beatsApart);
+      const bool onGrid = std::abs(beatsApart - static_cast<double>(whole)) < 0.25;
+      ++apart[onGrid && whole >= 1 && whole <= 2 ? whole : onGrid && whole > 2 ? 3 : 0];
+    }
+    std::printf("steps apart: 1 beat %d, 2 beats %d, more beats %d, off the beat grid %d\n", apart[1], apart[2],
+                apart[3], apart[0]);
+    std::printf("step - beat: median %.1f ms, |offset| median %.1f ms, p95 %.1f ms\n", Percentile(offsetsMs, 0.5),
+                Percentile(sizesMs, 0.5), Percentile(sizesMs, 0.95));
+    bench.counters["cpu_off_pct"] = 100.0 * off.cpuSeconds / kPhaseSeconds;
+    bench.counters["cpu_on_pct"] = 100.0 * on.cpuSeconds / kPhaseSeconds;
+    bench.counters["offset_median_ms"] = Percentile(offsetsMs, 0.5);
+    bench.counters["offset_p95_ms"] = Percentile(sizesMs, 0.95);
+    bench.counters["beats_one_step_share"] = beats > 0 ? static_cast<double>(one) / beats : 0;
+  }
+  cleanUp();
+  std::filesystem::copy_file(lptLog, kept + "beat_run_lpt.log", std::filesystem::copy_options::overwrite_existing);
+}
+BENCHMARK(BM_BeatRun)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+}  // namespace glimmora
