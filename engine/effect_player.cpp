@@ -13,18 +13,12 @@ namespace glimmora {
 namespace {
 
 constexpr std::string_view kDelayPrefix = "delay=";
-constexpr int kDmxOn = 255;
-constexpr int kDmxOff = 0;
 
 }  // namespace
 
-EffectPlayer::EffectPlayer(ProcessState& state, ControlStore& store, ChannelState& channels, EngineOutputs& outputs,
-                           Clock& clock, std::uint32_t randomSeed)
+EffectPlayer::EffectPlayer(ProcessState& state, ControlStore& store, std::uint32_t randomSeed)
     : state_(state),
       store_(store),
-      channels_(channels),
-      outputs_(outputs),
-      clock_(clock),
       random_(randomSeed),
       // Empty until the first step takes the list in force, also one loaded before the engine
       // was made (start-up).
@@ -62,31 +56,30 @@ void EffectPlayer::TakeReplacedList() {
   position_ = static_cast<int>(lines_->size()) - 1;  // the first step shows the first line
 }
 
-bool EffectPlayer::Step() {
+std::optional<EffectLine> EffectPlayer::Step() {
   if (pauseCounter_ >= 1) {
     --pauseCounter_;
-    return false;
+    return std::nullopt;
   }
   if (stepCountdown_ != 0) {
     --stepCountdown_;
-    return false;
+    return std::nullopt;
   }
   stepCountdown_ = static_cast<std::int8_t>(store_.State(EffectSpeedBar));
   TakeReplacedList();
   const int count = static_cast<int>(lines_->size());
-  if (count == 0) return false;
+  if (count == 0) return std::nullopt;
   position_ = position_ >= count - 1 ? 0 : position_ + 1;
   const std::string& line = (*lines_)[position_];
   if (line.starts_with(kDelayPrefix)) {
     pauseCounter_ = LowWord(TextToNumber(std::string_view(line).substr(kDelayPrefix.size())));
-    return false;
+    return std::nullopt;
   }
-  ShowLine(line);
-  return true;
+  return LineOf(line);
 }
 
-bool EffectPlayer::StepOnBeat() {
-  if (!beat_) return false;
+std::optional<EffectLine> EffectPlayer::StepOnBeat() {
+  if (!beat_) return std::nullopt;
   TakeReplacedList();
   const int count = static_cast<int>(lines_->size());
   // The next step line after the current position, passing over delay lines; a list of
@@ -95,19 +88,15 @@ bool EffectPlayer::StepOnBeat() {
     position_ = position_ >= count - 1 ? 0 : position_ + 1;
     const std::string& line = (*lines_)[position_];
     if (line.starts_with(kDelayPrefix)) continue;
-    ShowLine(line);
-    return true;
+    return LineOf(line);
   }
-  return false;
+  return std::nullopt;
 }
 
-void EffectPlayer::ShowLine(const std::string& line) {
-  for (int k = 1; k <= kChannelCount; ++k) {
-    const bool on = static_cast<int>(line.size()) >= k && line[k - 1] == '1';
-    channels_.SetChannel(k, on ? 1 : 0);
-    outputs_.Send(DmxFrame(k, on ? kDmxOn : kDmxOff));
-    clock_.SleepMs(kChannelPauseMs);
-  }
+EffectLine EffectPlayer::LineOf(const std::string& line) {
+  EffectLine shown;
+  for (int k = 1; k <= kChannelCount; ++k) shown.on[k - 1] = static_cast<int>(line.size()) >= k && line[k - 1] == '1';
+  return shown;
 }
 
 }  // namespace glimmora

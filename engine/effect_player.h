@@ -7,22 +7,30 @@
 // tempo is confident), each beat shows the next step line at once and the random choice
 // counts beats instead of passes; without a confident beat it plays at its own speed.
 //
+// A step line is not shown here: it is handed back to the pass, which lights its channels one
+// after another (engine/engine_loop.h).
+//
 // Thread: the engine thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "core/control_ids.h"
 #include "core/control_store.h"
 #include "core/effect_line_list.h"
 #include "core/process_state.h"
-#include "engine/channel_state.h"
-#include "engine/clock.h"
-#include "engine/engine_outputs.h"
 
 namespace glimmora {
+
+// A step line to show: on[k - 1] is channel k's state (1 on, 0 off), for channels 1..18.
+struct EffectLine {
+  std::array<int, kChannelCount> on{};
+};
 
 class EffectPlayer {
  public:
@@ -30,11 +38,7 @@ class EffectPlayer {
   static constexpr std::int8_t kRandomChangePasses = 70;
   // Beats between two random choices while the effect follows the beat.
   static constexpr std::int8_t kRandomChangeBeats = 16;
-  // Pause after each channel of a step line, so its 18 channels switch one after another.
-  static constexpr int kChannelPauseMs = 4;
-
-  EffectPlayer(ProcessState& state, ControlStore& store, ChannelState& channels, EngineOutputs& outputs, Clock& clock,
-               std::uint32_t randomSeed);
+  EffectPlayer(ProcessState& state, ControlStore& store, std::uint32_t randomSeed);
 
   // Top of every pass: EffectChangeCounter falls by 1 while above 0, unless the effect
   // follows the beat.
@@ -47,28 +51,24 @@ class EffectPlayer {
   // random from the second to the last but one. Fewer than three items give no choice.
   void Select();
   // A pass that lets the effect play: waits out a delay line's pause, then the speed's
-  // count-down, then shows the next line (a step line sets channels 1..18 and their DMX
-  // values; a delay line starts a pause). An empty list leaves the channels as they are.
-  // True when a step line was shown, that is when DMX channels 1..18 were set.
-  bool Step();
-  // A pass that lets the effect play while it follows the beat: on a beat, shows the next
+  // count-down, then takes the next line (a step line is returned, to set channels 1..18 and
+  // their DMX values; a delay line starts a pause). An empty list returns nothing, so the
+  // channels stay as they are.
+  std::optional<EffectLine> Step();
+  // A pass that lets the effect play while it follows the beat: on a beat, returns the next
   // step line at once (delay lines and the speed's count-down do not hold it back; their
   // counters keep their values for when the beat is lost); between beats the lights hold.
-  // True when a step line was shown.
-  bool StepOnBeat();
+  std::optional<EffectLine> StepOnBeat();
 
   std::int8_t EffectChangeCounter() const { return effectChangeCounter_; }
 
  private:
   // Takes the list LoadEffect put in force since the last look, positioned on its last line.
   void TakeReplacedList();
-  void ShowLine(const std::string& line);
+  static EffectLine LineOf(const std::string& line);
 
   ProcessState& state_;
   ControlStore& store_;
-  ChannelState& channels_;
-  EngineOutputs& outputs_;
-  Clock& clock_;
   std::mt19937 random_;
 
   std::shared_ptr<const EffectLineList::Lines> lines_;

@@ -1,9 +1,7 @@
 #include "engine/engine_loop.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <limits>
 
 #include "core/control_ids.h"
@@ -17,6 +15,8 @@ namespace glimmora {
 namespace {
 
 constexpr int kDmxBandChannels = 9;
+constexpr int kDmxOn = 255;
+constexpr int kDmxOff = 0;
 constexpr int kNoMode = static_cast<int>(LightMode::None);
 
 }  // namespace
@@ -31,13 +31,30 @@ Engine::Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock
       outputs_(outputs),
       channels_(channels),
       indicators_(indicators),
-      modeStep_(state, store, channels, indicators, outputs, randomSeed),
+      modeStep_(state, store, channels, indicators, randomSeed),
       selectionOps_(selectionOps),
       hotkeys_(state, store, hotkeyKeys, selectionOps_),
-      effects_(state, store, channels, outputs, clock, randomSeed ^ 0x9E3779B9u) {}
+      effects_(state, store, randomSeed ^ 0x9E3779B9u) {}
 
-int Engine::Pass() {
+int Engine::Pass(std::stop_token stop) {
+  OutputFrame frame;
+  int mode = kNoMode;
+  std::optional<EffectLine> line;
+  {
+    std::lock_guard pass(passMutex_);
+    mode = state_.LightMode.load(std::memory_order_relaxed);
+    line = Decide(mode, frame);
+  }
+  // Outside the pass lock, so that WaitForPassEnd never waits for the line's pauses.
+  const bool soundCut = line && !ShowLine(*line, mode, stop);
   std::lock_guard pass(passMutex_);
+  SendFrame(mode, frame);
+  // Sound that stopped the line is handled by the next pass, at once.
+  if (soundCut) return 0;
+  return !sounding_ || mode == kNoMode ? kQuietSleepMs : kSoundingSleepMs;
+}
+
+std::optional<EffectLine> Engine::Decide(int mode, OutputFrame& frame) {
   if (soundHoldCounter_ > 0) --soundHoldCounter_;
   effects_.CountDown();
 
@@ -46,7 +63,6 @@ int Engine::Pass() {
   capture_.Spectrum(std::span<float, kSpectrumBins>(spectrumBuffer_.data(), kSpectrumBins));
   std::array<float, kSlots> bands;
   SumBands(std::span<const float, kSpectrumBins>(spectrumBuffer_.data(), kSpectrumBins), bands, keys_);
-  const int mode = state_.LightMode.load(std::memory_order_relaxed);
   sounding_ = !IsSilent(bands[kTotalSlot]);
   if (sounding_) {
     ScaleBands(bands, mode);
@@ -58,13 +74,15 @@ int Engine::Pass() {
   PublishBandLevels(state_, bands);
   if (!sounding_) HandleSilentPass(mode);
 
-  // The channels the mode decides from the band frame (the lamps change as they go).
+  // The channels the mode decides from the band frame (the lamps change as they go); the
+  // level meters' DMX values go into the pass's frame.
   channels_.ResetLpt();
   if (!sounding_ && soundHoldCounter_ != 0) channels_.SetChannel(0, 0);
-  state_.AruValue.store(store_.State(AruBar), std::memory_order_relaxed);
+  const int aru = store_.State(AruBar);
+  state_.AruValue.store(aru, std::memory_order_relaxed);  // for SavePreset
   if (sounding_) {
     if (mode > kNoMode) soundHoldCounter_ = kSoundHold;
-    modeStep_.Run(mode, inputLevel_, bands);
+    modeStep_.Run(mode, aru, inputLevel_, bands, frame);
     if (MeterOnDmx(mode)) ForgetDmxBandValues();
   }
   bandSnapshot_ = bands;
@@ -76,43 +94,64 @@ int Engine::Pass() {
       state_.EffectBeat.load(std::memory_order_relaxed) != 0 && beatMusicHold_ > 0 && beat.tempo.confident;
   effects_.FollowBeat(onBeat, beat.beat);
   effects_.Select();
-  if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0) {
-    const bool shown = onBeat ? effects_.StepOnBeat() : effects_.Step();
-    if (shown) ForgetDmxBandValues();
-  }
+  if ((!sounding_ || mode == kNoMode) && soundHoldCounter_ == 0)
+    return onBeat ? effects_.StepOnBeat() : effects_.Step();
+  return std::nullopt;
+}
 
+bool Engine::ShowLine(const EffectLine& line, int mode, std::stop_token stop) {
+  ForgetDmxBandValues();
+  for (int k = 1; k <= kChannelCount; ++k) {
+    // Sound that would stop the effect stops the line: the rest of it must not follow the
+    // sounding pass's lights. In mode 0 the effect plays on whatever the sound.
+    if (k > 1 && mode != kNoMode && SoundArrived()) return false;
+    const int on = line.on[k - 1];
+    channels_.SetChannel(k, on);
+    outputs_.Send(DmxFrame(k, on != 0 ? kDmxOn : kDmxOff));
+    clock_.SleepMs(kChannelPauseMs, stop);
+  }
+  return true;
+}
+
+bool Engine::SoundArrived() {
+  capture_.Spectrum(std::span<float, kSpectrumBins>(spectrumBuffer_.data(), kSpectrumBins));
+  std::array<float, kSlots> bands;
+  KeyLevels keys;
+  SumBands(std::span<const float, kSpectrumBins>(spectrumBuffer_.data(), kSpectrumBins), bands, keys);
+  return !IsSilent(bands[kTotalSlot]);
+}
+
+void Engine::SendFrame(int mode, OutputFrame& frame) {
   // The output frame of the pass: lock LEDs (Num, Caps, Scroll Lock for low, mid, high), the
   // port bytes, and the DMX band values, which also follow silence down to 0 while it holds
   // the channels off, so that they do not keep the last levels of the music while every lamp
   // is dark. In the level-meter modes the meter alone drives DMX 1..9, as the lamps show it.
   UpdateKeyFlags(keys_);
-  OutputFrame frame;
   if (store_.State(KeyboardToggle) == 1) frame.lockLeds = keys_.ledOn;
   ComposePortBytes(frame);
   if (mode != kNoMode && !MeterOnDmx(mode) && (sounding_ || soundHoldCounter_ != 0)) ComposeDmxBandValues(frame);
   if (!frame.Empty()) outputs_.Send(frame);
-  state_.LevelValue.store(store_.State(LevelBar), std::memory_order_relaxed);
+  // Read here and used by the next pass's scaling, as the level control is meant to act: a
+  // pass's levels follow the control as the previous pass found it (0 in the first pass).
+  levelValue_ = store_.State(LevelBar);
+  state_.LevelValue.store(levelValue_, std::memory_order_relaxed);  // for SavePreset
   hotkeys_.Step();
-  return !sounding_ || mode == kNoMode ? kQuietSleepMs : kSoundingSleepMs;
 }
 
 void Engine::Run(std::stop_token stop) {
-  std::mutex sleepMutex;
-  std::condition_variable_any sleepEnd;
   while (!stop.stop_requested()) {
-    const int sleepMs = Pass();
+    const int sleepMs = Pass(stop);
     // Outside the pass, so that the main thread never waits for the engine while the engine
     // waits for the message the main thread shows.
     if (EffectFileMessage* message = state_.EffectFileError.load()) message->WaitWhileShown(stop);
-    std::unique_lock lock(sleepMutex);
-    sleepEnd.wait_for(lock, stop, std::chrono::milliseconds(sleepMs), [] { return false; });
+    clock_.SleepMs(sleepMs, stop);
   }
 }
 
 void Engine::WaitForPassEnd() { std::lock_guard pass(passMutex_); }
 
 void Engine::ScaleBands(std::array<float, kSlots>& bands, int mode) {
-  const int levelValue = state_.LevelValue.load(std::memory_order_relaxed);
+  const int levelValue = levelValue_;
   gain_ = GainOf(bands[kTotalSlot]);
   const LightModeRow* row = FindLightMode(mode);
   const BandScaling scaling = row != nullptr ? row->scaling : BandScaling::GainOnly;

@@ -1,8 +1,15 @@
 // The engine loop: on every pass it reads the capture's level and spectrum, sums the 18 band
 // levels and their total, decides silence, applies the gain and the level control, publishes
 // the band levels clamped at the bar top, runs the light-music mode and the effect, sends the
-// pass's output frame (lock-key LEDs, port bytes, DMX band values) to the outputs, runs the
-// hotkeys, and then sleeps 5 or 50 ms. The outputs never wait for a device.
+// pass's output frame (lock-key LEDs, port bytes, the level meters' DMX values, DMX band
+// values) to the outputs, runs the hotkeys, and then sleeps 5 or 50 ms. The pass alone sends
+// to the outputs, and the outputs never wait for a device.
+//
+// An effect step line lights channels 1..18 one after another, each with its DMX value,
+// kChannelPauseMs apart, before the pass's frame goes out; the pass lock is not held over
+// those pauses. Between two channels the pass listens: sound that would stop the effect (any
+// mode but 0) stops the line, the pass sends its frame and asks for no sleep, so the next,
+// sounding pass comes at once.
 //
 // Thread: Run and Pass belong to the engine thread (tests call Pass on their own thread).
 // WaitForPassEnd may be called from any other thread; the engine thread is ended by a stop
@@ -13,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <utility>
 
@@ -45,6 +53,8 @@ class Engine {
   // running lights on the beat (at least a second in mode 0): the quiet between two drum hits
   // must not hand the effect back to its own speed.
   static constexpr int kBeatMusicHold = 200;
+  // Pause after each channel of an effect line, so its 18 channels switch one after another.
+  static constexpr int kChannelPauseMs = 4;
 
   Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock& clock, EngineOutputs& outputs,
          ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys, SelectionOperations& selectionOps,
@@ -52,14 +62,17 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // One pass without its sleep; returns the sleep the pass asks for in milliseconds.
-  int Pass();
-  // Pass and sleep until a stop is requested; after a pass that asked for the effect-file
-  // error message, the engine stands still until the message has been closed. A stop request
-  // ends the sleep and that wait at once, so the thread can be joined without waiting for
-  // the GUI thread.
+  // One pass without its sleep; returns the sleep the pass asks for in milliseconds. A stop
+  // request ends the pauses of an effect line.
+  int Pass(std::stop_token stop = {});
+  // Pass and sleep (through the clock) until a stop is requested; after a pass that asked for
+  // the effect-file error message, the engine stands still until the message has been
+  // closed. A stop request ends the sleep and that wait at once, so the thread can be joined
+  // without waiting for the GUI thread.
   void Run(std::stop_token stop);
-  // Returns once no pass is running; a pass that starts afterwards is not waited for.
+  // Returns once no pass is deciding or sending its frame; a pass that starts afterwards, or
+  // an effect line between the two, is not waited for. A frame sent after it returns was
+  // composed after it returned.
   void WaitForPassEnd();
   // How a silent pass in a mode that uses the stored thresholds, while they are not loaded,
   // has them loaded: the program asks its main thread. Without a request set (tests,
@@ -80,6 +93,16 @@ class Engine {
   std::int8_t EffectChangeCounter() const { return effects_.EffectChangeCounter(); }
 
  private:
+  // The pass up to the effect step: capture, bands, silence, mode step, effect selection and
+  // step; returns the effect line to show.
+  std::optional<EffectLine> Decide(int mode, OutputFrame& frame);
+  // Lights the line's channels one after another; false when sound stopped it.
+  bool ShowLine(const EffectLine& line, int mode, std::stop_token stop);
+  // A look at the capture between two channels of a line: true when the input sounds.
+  bool SoundArrived();
+  // The pass after the effect step: lock LEDs, port bytes, DMX band values, the frame sent,
+  // the level control read, the hotkeys.
+  void SendFrame(int mode, OutputFrame& frame);
   // The band frame of a sounding pass: gain, the mode's scaling, the square root of the total.
   void ScaleBands(std::array<float, kSlots>& bands, int mode);
   void SilenceBands(std::array<float, kSlots>& bands);
@@ -104,7 +127,7 @@ class Engine {
   EffectPlayer effects_;
   std::function<void()> thresholdLoadRequest_;
   BeatSource* beats_ = nullptr;
-  std::mutex passMutex_;  // held over each pass, never over the sleep
+  std::mutex passMutex_;  // held over each pass, never over a sleep or an effect line's pauses
 
   std::array<float, kSpectrumBins + 1> spectrumBuffer_{};
   std::array<float, kSlots> bandSnapshot_{};
@@ -112,6 +135,7 @@ class Engine {
   KeyLevels keys_;
   std::int16_t inputLevel_ = 0;
   int gain_ = 0;
+  int levelValue_ = 0;  // LevelBar as the previous pass read it
   bool sounding_ = false;
   bool wasSounding_ = false;
   std::int8_t soundHoldCounter_ = 0;

@@ -22,16 +22,11 @@ constexpr int kDmxOn = 255;
 }  // namespace
 
 ModeStep::ModeStep(ProcessState& state, ControlStore& store, ChannelState& channels, Indicators& indicators,
-                   EngineOutputs& outputs, std::uint32_t randomSeed)
-    : state_(state),
-      store_(store),
-      channels_(channels),
-      indicators_(indicators),
-      outputs_(outputs),
-      random_(randomSeed) {}
+                   std::uint32_t randomSeed)
+    : state_(state), store_(store), channels_(channels), indicators_(indicators), random_(randomSeed) {}
 
-void ModeStep::Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>& bands) {
-  UpdateAruCounter();
+void ModeStep::Run(int mode, int aru, std::int16_t inputLevel, std::array<float, kSlots>& bands, OutputFrame& frame) {
+  UpdateAruCounter(aru);
   const std::optional<LightMode> known = KnownLightMode(mode);
   if (!known) return;
   switch (*known) {
@@ -47,10 +42,10 @@ void ModeStep::Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>&
       Random(bands);
       break;
     case LightMode::LevelBar:
-      LevelBar(inputLevel);
+      LevelBar(inputLevel, frame);
       break;
     case LightMode::LevelGroup:
-      LevelGroup(inputLevel);
+      LevelGroup(inputLevel, frame);
       break;
   }
 }
@@ -64,9 +59,9 @@ void ModeStep::Manual(const std::array<float, kSlots>& bands) {
   }
 }
 
-void ModeStep::UpdateAruCounter() {
+void ModeStep::UpdateAruCounter(int aru) {
   ++aruCounter_;
-  if (aruCounter_ >= state_.AruValue.load(std::memory_order_relaxed)) aruCounter_ = 0;
+  if (aruCounter_ >= aru) aruCounter_ = 0;
 }
 
 void ModeStep::Auto(const std::array<float, kSlots>& bands) {
@@ -97,7 +92,7 @@ void ModeStep::Random(std::array<float, kSlots>& bands) {
   }
 }
 
-void ModeStep::LevelGroup(std::int16_t inputLevel) {
+void ModeStep::LevelGroup(std::int16_t inputLevel, OutputFrame& frame) {
   RaisePeak(inputLevel);
   int start = 0;
   for (const LevelGroupStart& group : kLevelGroups) {
@@ -106,19 +101,19 @@ void ModeStep::LevelGroup(std::int16_t inputLevel) {
       break;
     }
   }
-  for (int c = 1; c < start; ++c) SetChannelAndDmx(c, 0);
+  for (int c = 1; c < start; ++c) SetChannelAndDmx(c, 0, frame);
   // With start 0 the first call is the all-channels form; channels 3..18 go off again below.
   for (int c = start; c <= start + 2; ++c) channels_.SetChannel(c, 1);
-  for (int c = start; c <= start + 2; ++c) outputs_.Send(DmxFrame(c, kDmxOn));
-  for (int c = start + 3; c <= kChannelCount; ++c) SetChannelAndDmx(c, 0);
+  for (int c = start; c <= start + 2; ++c) frame.SetDmx(c, kDmxOn);
+  for (int c = start + 3; c <= kChannelCount; ++c) SetChannelAndDmx(c, 0, frame);
   LowerPeak();
 }
 
-void ModeStep::LevelBar(std::int16_t inputLevel) {
+void ModeStep::LevelBar(std::int16_t inputLevel, OutputFrame& frame) {
   RaisePeak(inputLevel);
   const int step = levelPeak_ / kLevelBarSteps + 1;
   const int lit = inputLevel / step;
-  for (int c = 1; c <= kChannelCount; ++c) SetChannelAndDmx(c, lit >= c ? 1 : 0);
+  for (int c = 1; c <= kChannelCount; ++c) SetChannelAndDmx(c, lit >= c ? 1 : 0, frame);
   LowerPeak();
 }
 
@@ -130,9 +125,9 @@ void ModeStep::LowerPeak() {
   if (levelPeak_ > kPeakFall) levelPeak_ = static_cast<std::int16_t>(levelPeak_ - kPeakFall);
 }
 
-void ModeStep::SetChannelAndDmx(int channel, int on) {
+void ModeStep::SetChannelAndDmx(int channel, int on, OutputFrame& frame) {
   channels_.SetChannel(channel, on);
-  outputs_.Send(DmxFrame(channel, on != 0 ? kDmxOn : 0));
+  frame.SetDmx(channel, on != 0 ? kDmxOn : 0);
 }
 
 int ModeStep::RandomUpTo(int n) { return std::uniform_int_distribution<int>(0, n)(random_); }

@@ -16,19 +16,21 @@
 #include "core/indicators.h"
 #include "core/process_state.h"
 #include "engine/channel_state.h"
-#include "engine/engine_outputs.h"
+#include "engine/output_frame.h"
 
 namespace glimmora {
 
 class ModeStep {
  public:
   ModeStep(ProcessState& state, ControlStore& store, ChannelState& channels, Indicators& indicators,
-           EngineOutputs& outputs, std::uint32_t randomSeed);
+           std::uint32_t randomSeed);
 
-  // The decisions of `mode` for the pass's band levels bands[0..17] and capture level. The
-  // bars it redraws show BandLevels, which hold the same levels. Random replaces bands[0..17]
-  // and BandLevels[0..17] by its random levels.
-  void Run(int mode, std::int16_t inputLevel, std::array<float, kSlots>& bands);
+  // The decisions of `mode` for the pass's band levels bands[0..17] and capture level, with
+  // the pass's ARU value (the auto thresholds fall every aru-th pass). The bars it redraws
+  // show BandLevels, which hold the same levels. Random replaces bands[0..17] and
+  // BandLevels[0..17] by its random levels. The level meters put their DMX values into the
+  // pass's frame.
+  void Run(int mode, int aru, std::int16_t inputLevel, std::array<float, kSlots>& bands, OutputFrame& frame);
 
   int AruCounter() const { return aruCounter_; }
   std::int16_t LevelPeak() const { return levelPeak_; }
@@ -36,21 +38,20 @@ class ModeStep {
 
  private:
   void Manual(const std::array<float, kSlots>& bands);
-  void UpdateAruCounter();
+  void UpdateAruCounter(int aru);
   void Auto(const std::array<float, kSlots>& bands);
   void Random(std::array<float, kSlots>& bands);
-  void LevelGroup(std::int16_t inputLevel);
-  void LevelBar(std::int16_t inputLevel);
+  void LevelGroup(std::int16_t inputLevel, OutputFrame& frame);
+  void LevelBar(std::int16_t inputLevel, OutputFrame& frame);
   void RaisePeak(std::int16_t inputLevel);
   void LowerPeak();
-  void SetChannelAndDmx(int channel, int on);
+  void SetChannelAndDmx(int channel, int on, OutputFrame& frame);
   int RandomUpTo(int n);
 
   ProcessState& state_;
   ControlStore& store_;
   ChannelState& channels_;
   Indicators& indicators_;
-  EngineOutputs& outputs_;
   std::mt19937 random_;
   int aruCounter_ = 0;
   // The held peak of the capture level for modes 4 and 5: it only grows with the level and

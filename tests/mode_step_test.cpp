@@ -21,6 +21,13 @@ class ModeStepTest : public ::testing::Test {
     PublishBandLevel(state, channel - 1, level);
   }
 
+  // One mode step with the ARU value in AruValue, its frame handed to the recording outputs.
+  void Run(int mode, std::int16_t inputLevel) {
+    OutputFrame frame;
+    step.Run(mode, state.AruValue.load(), inputLevel, snapshot, frame);
+    if (!frame.Empty()) outputs.Send(frame);
+  }
+
   std::string LitChannels() const {
     std::string lit;
     for (int ch = 1; ch <= kChannelCount; ++ch) {
@@ -34,7 +41,7 @@ class ModeStepTest : public ::testing::Test {
   Indicators indicators{state, store};
   ChannelState channels{state, store, indicators};
   RecordingOutputs outputs;
-  ModeStep step{state, store, channels, indicators, outputs, 7};
+  ModeStep step{state, store, channels, indicators, 7};
   std::array<float, kSlots> snapshot{};
 };
 
@@ -45,7 +52,7 @@ TEST_F(ModeStepTest, ManualLightsOnlyLevelsAboveTheirThreshold) {
   SetLevel(1, 10.0f);  // equal: off
   SetLevel(2, 10.01f);
   SetLevel(3, 39.0f);
-  step.Run(1, 0, snapshot);
+  Run(1, 0);
   EXPECT_EQ(LitChannels(), "2 3");
   EXPECT_EQ(state.BandLevels[2].load(), 30.0f) << "the published level stops at 30; channel 3 went by 39";
 }
@@ -61,7 +68,7 @@ TEST_F(ModeStepTest, AutoThresholdsJumpToLevelsAboveAndDropEveryAruthPass) {
   for (const auto& pass : passes) {
     SetLevel(1, 45.0f);  // the bar holds 39, and 45 stays above it
     SetLevel(2, 10.4f);
-    step.Run(2, 0, snapshot);
+    Run(2, 0);
     EXPECT_EQ(store.State(ThresholdBarId(1)), 39);
     EXPECT_EQ(store.State(ThresholdBarId(2)), pass.threshold2);
     EXPECT_EQ(step.AruCounter(), pass.aruCounter);
@@ -71,7 +78,7 @@ TEST_F(ModeStepTest, AutoThresholdsJumpToLevelsAboveAndDropEveryAruthPass) {
 
 TEST_F(ModeStepTest, RandomLevelsReplaceBandsAndLightThoseAboveOneThreshold) {
   for (int pass = 0; pass < 200; ++pass) {
-    step.Run(3, 0, snapshot);
+    Run(3, 0);
     float highestOff = -1.0f;
     float lowestOn = 41.0f;
     for (int b = 0; b < kChannelCount; ++b) {
@@ -108,7 +115,7 @@ TEST_F(ModeStepTest, LevelBarGraph) {
   for (const auto& c : cases) {
     step.SetLevelPeak(c.peak);
     outputs.calls.clear();
-    step.Run(4, c.input, snapshot);
+    Run(4, c.input);
     EXPECT_EQ(LitChannels(), c.lit) << "peak " << c.peak << " input " << c.input;
     ASSERT_EQ(outputs.calls.size(), 18u);
     EXPECT_EQ(outputs.calls[0], c.input >= c.peak / 19 + 1 ? "dmx 1 255" : "dmx 1 0");
@@ -126,14 +133,14 @@ TEST_F(ModeStepTest, LevelGroupOfThree) {
   };
   for (const auto& c : cases) {
     step.SetLevelPeak(c.peak);
-    step.Run(5, c.input, snapshot);
+    Run(5, c.input);
     EXPECT_EQ(LitChannels(), c.lit) << "peak " << c.peak << " input " << c.input;
   }
 }
 
 TEST_F(ModeStepTest, LevelGroupStartingAtChannelZeroUsesTheAllChannelsForm) {
   step.SetLevelPeak(1000);
-  step.Run(5, 100, snapshot);
+  Run(5, 100);
   EXPECT_EQ(state.ChannelOn[0].load(), 1);
   const std::vector<std::string> first = {"dmx 0 255", "dmx 1 255", "dmx 2 255", "dmx 3 0"};
   EXPECT_EQ(std::vector<std::string>(outputs.calls.begin(), outputs.calls.begin() + 4), first);
@@ -145,11 +152,11 @@ TEST_F(ModeStepTest, LevelPeakFallsBy18PerPassDownTo10AndSurvivesOtherModes) {
     step.SetLevelPeak(100);
     std::vector<int> peaks;
     for (int pass = 0; pass < 6; ++pass) {
-      step.Run(mode, 0, snapshot);
+      Run(mode, 0);
       peaks.push_back(step.LevelPeak());
     }
     EXPECT_EQ(peaks, (std::vector<int>{82, 64, 46, 28, 10, 10})) << "mode " << mode;
-    step.Run(1, 500, snapshot);
+    Run(1, 500);
     EXPECT_EQ(step.LevelPeak(), 10);
   }
 }
@@ -158,7 +165,7 @@ TEST_F(ModeStepTest, ModesOutsideOneToFiveDecideNothing) {
   for (int mode : {0, 6, -1, 127}) {
     state.ChannelOn[4] = 1;
     SetLevel(4, 35.0f);
-    step.Run(mode, 3000, snapshot);
+    Run(mode, 3000);
     EXPECT_EQ(LitChannels(), "4") << "mode " << mode;
     EXPECT_TRUE(outputs.calls.empty());
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "app/engine_selection_operations.h"
 #include "core/control_store.h"
@@ -18,9 +19,13 @@
 
 namespace glimmora {
 
+// Never sleeps; tells `onSleep`, when set, of every sleep asked for (milliseconds).
 class NoSleepClock : public Clock {
  public:
-  void SleepMs(int) override {}
+  void SleepMs(int milliseconds, std::stop_token) override {
+    if (onSleep) onSleep(milliseconds);
+  }
+  std::function<void(int)> onSleep;
 };
 
 struct EngineRig {
