@@ -17,6 +17,7 @@ bool DmxLibrary::Load() {
   library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library_ == nullptr) return false;
   channelSet_ = reinterpret_cast<ChannelSetFunction>(dlsym(library_, "ChannelSet"));
+  channelSetMany_ = reinterpret_cast<ChannelSetManyFunction>(dlsym(library_, "ChannelSetMany"));
   connected_ = reinterpret_cast<int (*)()>(dlsym(library_, "ChannelSetConnected"));
   const auto neverWaits = reinterpret_cast<int (*)()>(dlsym(library_, "ChannelSetNeverWaits"));
   neverWaits_ = neverWaits != nullptr && neverWaits() != 0;
@@ -27,6 +28,15 @@ bool DmxLibrary::Load() {
 void DmxLibrary::ChannelSet(int channel, int value) {
   std::lock_guard lock(mutex_);
   if (channelSet_ != nullptr) channelSet_(channel, value);
+}
+
+void DmxLibrary::ChannelSetMany(const int* channels, const int* values, int count) {
+  std::lock_guard lock(mutex_);
+  if (channelSetMany_ != nullptr) {
+    channelSetMany_(channels, values, count);
+  } else if (channelSet_ != nullptr) {
+    for (int i = 0; i < count; ++i) channelSet_(channels[i], values[i]);
+  }
 }
 
 bool DmxLibrary::Connected() const {
@@ -41,6 +51,7 @@ void DmxLibrary::Unload() {
   if (library_ != nullptr) dlclose(library_);
   library_ = nullptr;
   channelSet_ = nullptr;
+  channelSetMany_ = nullptr;
   connected_ = nullptr;
 }
 

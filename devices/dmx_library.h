@@ -1,7 +1,8 @@
 // The DMX library: a shared library beside the program, loaded by file name at start-up,
 // whose export ChannelSet(channel, value) sets one DMX channel (0..255). Without the
 // library every call does nothing. An optional export ChannelSetNeverWaits() returning
-// non-zero promises that ChannelSet always returns at once.
+// non-zero promises that ChannelSet always returns at once; an optional export
+// ChannelSetMany(channels, values, count) sets several channels as one change.
 //
 // Thread: Load and Unload on the main thread; ChannelSet on any. A
 // call and the unloading never overlap, and a call after Unload does nothing. Calls never
@@ -28,6 +29,9 @@ class DmxLibrary {
   bool Load();
   // The library's ChannelSet, value as given.
   void ChannelSet(int channel, int value);
+  // ChannelSet for each channels[i], values[i], as one change when the library can (so that
+  // no DMX frame carries a part of them only), otherwise one after another.
+  void ChannelSetMany(const int* channels, const int* values, int count);
   void Unload();
   // True while the library is loaded. Never waits, also while a call hangs.
   bool Loaded() const { return loaded_.load(); }
@@ -40,14 +44,16 @@ class DmxLibrary {
 
  private:
   using ChannelSetFunction = void (*)(int, int);
+  using ChannelSetManyFunction = void (*)(const int*, const int*, int);
 
   std::string directory_;
   mutable std::mutex mutex_;
-  void* library_ = nullptr;                  // guarded by mutex_
-  ChannelSetFunction channelSet_ = nullptr;  // guarded by mutex_
-  int (*connected_)() = nullptr;             // guarded by mutex_
-  std::atomic<bool> loaded_ = false;         // set under mutex_
-  std::atomic<bool> neverWaits_ = false;     // set under mutex_
+  void* library_ = nullptr;                          // guarded by mutex_
+  ChannelSetFunction channelSet_ = nullptr;          // guarded by mutex_
+  ChannelSetManyFunction channelSetMany_ = nullptr;  // guarded by mutex_
+  int (*connected_)() = nullptr;                     // guarded by mutex_
+  std::atomic<bool> loaded_ = false;                 // set under mutex_
+  std::atomic<bool> neverWaits_ = false;             // set under mutex_
 };
 
 }  // namespace glimmora

@@ -1,5 +1,6 @@
-// DMX as an output device: the DMX changes in their order through ChannelSet, from the
-// engine's thread when the DMX library says its calls never wait; off: channels 1..19 <- 0.
+// DMX as an output device: the DMX changes of a frame in their order, a pass's frame as one
+// change of the library (ChannelSetMany) and an effect line's channel through ChannelSet, from
+// the engine's thread when the DMX library says its calls never wait; off: channels 1..19 <- 0.
 //
 // Thread: as every output device (devices/output_device.h).
 #pragma once

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/control_ids.h"
 #include "core/light_modes.h"
@@ -51,7 +52,8 @@ int Engine::Pass(std::stop_token stop) {
   SendFrame(mode, frame);
   // Sound that stopped the line is handled by the next pass, at once.
   if (soundCut) return 0;
-  return !sounding_ || mode == kNoMode ? kQuietSleepMs : kSoundingSleepMs;
+  if (!sounding_ || mode == kNoMode || darkOnsetPasses_ > 0) return kQuietSleepMs;
+  return kSoundingSleepMs;
 }
 
 std::optional<EffectLine> Engine::Decide(int mode, OutputFrame& frame) {
@@ -84,6 +86,10 @@ std::optional<EffectLine> Engine::Decide(int mode, OutputFrame& frame) {
     if (mode > kNoMode) soundHoldCounter_ = kSoundHold;
     modeStep_.Run(mode, aru, inputLevel_, bands, frame);
     if (MeterOnDmx(mode)) ForgetDmxBandValues();
+    FollowOnset();
+  } else {
+    afterSilentPass_ = true;
+    darkOnsetPasses_ = 0;
   }
   bandSnapshot_ = bands;
   // On the beat: with the switch on, music playing and a confident tempo, each beat steps
@@ -99,6 +105,13 @@ std::optional<EffectLine> Engine::Decide(int mode, OutputFrame& frame) {
   return std::nullopt;
 }
 
+void Engine::FollowOnset() {
+  if (std::exchange(afterSilentPass_, false)) darkOnsetPasses_ = kDarkOnsetPasses;
+  bool lit = false;
+  for (int c = 1; c <= kChannelCount; ++c) lit = lit || state_.ChannelOn[c].load(std::memory_order_relaxed) != 0;
+  darkOnsetPasses_ = lit ? 0 : std::max(darkOnsetPasses_ - 1, 0);
+}
+
 bool Engine::ShowLine(const EffectLine& line, int mode, std::stop_token stop) {
   ForgetDmxBandValues();
   for (int k = 1; k <= kChannelCount; ++k) {
@@ -107,7 +120,7 @@ bool Engine::ShowLine(const EffectLine& line, int mode, std::stop_token stop) {
     if (k > 1 && mode != kNoMode && SoundArrived()) return false;
     const int on = line.on[k - 1];
     channels_.SetChannel(k, on);
-    outputs_.Send(DmxFrame(k, on != 0 ? kDmxOn : kDmxOff));
+    outputs_.Send(LineChannelFrame(k, on != 0 ? kDmxOn : kDmxOff));
     clock_.SleepMs(kChannelPauseMs, stop);
   }
   return true;

@@ -2,7 +2,8 @@
 // levels and their total, decides silence, applies the gain and the level control, publishes
 // the band levels clamped at the bar top, runs the light-music mode and the effect, sends the
 // pass's output frame (lock-key LEDs, port bytes, the level meters' DMX values, DMX band
-// values) to the outputs, runs the hotkeys, and then sleeps 5 or 50 ms. The pass alone sends
+// values) to the outputs, runs the hotkeys, and then sleeps 5 or 50 ms (5 ms also while a
+// sound that follows silence has lit nothing yet, see kDarkOnsetPasses). The pass alone sends
 // to the outputs, and the outputs never wait for a device.
 //
 // An effect step line lights channels 1..18 one after another, each with its DMX value,
@@ -53,6 +54,11 @@ class Engine {
   // running lights on the beat (at least a second in mode 0): the quiet between two drum hits
   // must not hand the effect back to its own speed.
   static constexpr int kBeatMusicHold = 200;
+  // Sounding passes after silence that light nothing ask for the quiet sleep, this many at
+  // most: the sound's first passes see only its first milliseconds (the spectrum spans 186 ms),
+  // and the lights follow as soon as the mode lights a channel rather than a whole sounding
+  // pass later.
+  static constexpr int kDarkOnsetPasses = 10;
   // Pause after each channel of an effect line, so its 18 channels switch one after another.
   static constexpr int kChannelPauseMs = 4;
 
@@ -96,6 +102,8 @@ class Engine {
   // The pass up to the effect step: capture, bands, silence, mode step, effect selection and
   // step; returns the effect line to show.
   std::optional<EffectLine> Decide(int mode, OutputFrame& frame);
+  // After a sounding pass's mode step: counts the dark passes of an onset.
+  void FollowOnset();
   // Lights the line's channels one after another; false when sound stopped it.
   bool ShowLine(const EffectLine& line, int mode, std::stop_token stop);
   // A look at the capture between two channels of a line: true when the input sounds.
@@ -139,7 +147,9 @@ class Engine {
   bool sounding_ = false;
   bool wasSounding_ = false;
   std::int8_t soundHoldCounter_ = 0;
-  int beatMusicHold_ = 0;  // passes left during which the music counts as playing
+  int beatMusicHold_ = 0;         // passes left during which the music counts as playing
+  bool afterSilentPass_ = false;  // the last pass was silent
+  int darkOnsetPasses_ = 0;       // quiet sleeps left to a sound that has lit nothing yet
 };
 
 }  // namespace glimmora

@@ -14,9 +14,10 @@ void OutputFrame::SetDmx(int channel, int value) {
   if (dmxCount < kMaxDmxChanges) dmx[dmxCount++] = {channel, value};
 }
 
-OutputFrame DmxFrame(int channel, int value) {
+OutputFrame LineChannelFrame(int channel, int value) {
   OutputFrame frame;
   frame.SetDmx(channel, value);
+  frame.staggered = true;
   return frame;
 }
 
@@ -34,6 +35,7 @@ OutputFrame MergeFrames(const OutputFrame& older, OutputFrame newer) {
   for (int i = 0; i < newer.dmxCount; ++i) merged.SetDmx(newer.dmx[i].channel, newer.dmx[i].value);
   newer.dmx = merged.dmx;
   newer.dmxCount = merged.dmxCount;
+  newer.staggered = older.staggered && newer.staggered;
   return newer;
 }
 

@@ -42,6 +42,9 @@ struct OutputFrame {
   std::optional<std::array<int, 3>> lockLeds;  // Num, Caps, Scroll Lock: 1 on, 0 off
   std::array<DmxChange, kMaxDmxChanges> dmx{};
   int dmxCount = 0;
+  // One channel of an effect line, lit one after another: its DMX value may wait for the DMX
+  // device's next frame, while a pass's frame goes out at once.
+  bool staggered = false;
 
   // A channel already in the frame takes the new value in its place; a new channel beyond
   // kMaxDmxChanges distinct ones is dropped (the engine uses channels 0..19 only).
@@ -49,15 +52,15 @@ struct OutputFrame {
   bool Empty() const { return !usb && !lpt && !lockLeds && dmxCount == 0; }
 };
 
-// A frame that has just one DMX change.
-OutputFrame DmxFrame(int channel, int value);
+// The frame of one channel of an effect line: just one DMX change, staggered.
+OutputFrame LineChannelFrame(int channel, int value);
 
 // The engine's DMX level as a raw DMX value: 20 per unit, at most 255, never below 0.
 int DmxValueOf(int level);
 
 // The frame sent in place of an older one not yet sent and a newer one: the newer parts win,
 // an older part the newer frame lacks is kept (USB brightness included), and the DMX changes
-// of both are kept, the newer value winning for a channel in both.
+// of both are kept, the newer value winning for a channel in both; staggered only when both are.
 OutputFrame MergeFrames(const OutputFrame& older, OutputFrame newer);
 
 }  // namespace glimmora

@@ -1,32 +1,33 @@
 #include "engine/ring_capture.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace glimmora {
 
 std::uint32_t RingCapture::Level() {
-  const SampleRing::Tally tally = ring_.Count();
-  if (tally.version != levelVersion_) {
-    std::array<std::int16_t, kLevelSamples> latest;
-    ring_.Latest(latest);
-    level_ = LevelWord(latest);
-    levelVersion_ = tally.version;
-  }
+  Take();
+  levelTaken_ = true;
   return level_;
 }
 
 void RingCapture::Spectrum(std::span<float, kSpectrumBins> out) {
-  const SampleRing::Tally tally = ring_.Count();
-  if (tally.version != spectrumVersion_) {
-    if (tally.zeros >= kSpectrumSamples) {
-      spectrum_.fill(0.0f);
-    } else {
-      ring_.Latest(latest_);
-      analysis_.Magnitudes(latest_, spectrum_);
-    }
-    spectrumVersion_ = tally.version;
-  }
+  if (!std::exchange(levelTaken_, false)) Take();
   std::copy(spectrum_.begin(), spectrum_.end(), out.begin());
+}
+
+void RingCapture::Take() {
+  const SampleRing::Tally tally = ring_.Count();
+  if (tally.version == version_) return;
+  if (tally.zeros >= kSpectrumSamples) {
+    spectrum_.fill(0.0f);
+    level_ = 0;
+  } else {
+    ring_.Latest(latest_);
+    level_ = LevelWord(latest_);
+    analysis_.Magnitudes(latest_, spectrum_);
+  }
+  version_ = tally.version;
 }
 
 }  // namespace glimmora

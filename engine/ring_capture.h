@@ -2,6 +2,9 @@
 // samples in the ring, on the reference scale (engine/fft_analysis.h). The real capture feeds
 // the ring from the sound server; tests feed it synthetic samples.
 //
+// The level word and the spectrum that follows it come from the same latest samples, taken
+// by Level: a pass sees one moment of the sound, never a level from before a burst with a
+// spectrum from within it (a Spectrum without a Level before it takes the latest samples).
 // A pass that finds nothing written since the previous one gets the previous answer again,
 // and latest samples that are all 0 give 0s without a transform, so silence and passes
 // faster than the sound arrives cost no FFT.
@@ -28,15 +31,18 @@ class RingCapture : public Capture {
   void Spectrum(std::span<float, kSpectrumBins> out) override;
 
  private:
+  // The latest samples' level and spectrum, unless nothing was written since the last look.
+  void Take();
+
   SampleRing ring_;
   SpectrumAnalysis analysis_;
-  // Engine thread only: the latest samples, and the last answers with the ring's version
-  // they were computed for.
+  // Engine thread only: the latest samples, the last answers with the ring's version they
+  // were computed for, and whether Level took them for the Spectrum that follows.
   std::array<std::int16_t, kSpectrumSamples> latest_{};
   std::array<float, kSpectrumBins> spectrum_{};
-  std::uint64_t spectrumVersion_ = 0;
   std::uint32_t level_ = 0;
-  std::uint64_t levelVersion_ = 0;
+  std::uint64_t version_ = 0;
+  bool levelTaken_ = false;
 };
 
 }  // namespace glimmora

@@ -133,6 +133,31 @@ TEST(EnginePass, SilenceDecisionGainAndSleep) {
   }
 }
 
+// Sound after silence that the mode answers with no light is looked at again after the quiet
+// sleep, for at most kDarkOnsetPasses passes, so the lights follow it as soon as the mode lights
+// a channel; sound that lights a channel at once gets the sounding sleep at once.
+TEST(EnginePass, SoundAfterSilenceIsLookedAtAgainSoonWhileItLightsNothing) {
+  EngineRig rig;
+  rig.state.LightMode = 1;
+  rig.state.ThresholdsLoaded = 1;
+  rig.store.SetState(LevelBar, 10);
+  for (int c = 1; c <= kChannelCount; ++c) rig.store.SetState(ThresholdBarId(c), 39);
+  EXPECT_EQ(rig.engine.Pass(), Engine::kQuietSleepMs);
+  rig.SetTotal(1.0f);  // channel 2 at sqrt(2) x 10, below its threshold
+  std::vector<int> sleeps;
+  for (int pass = 0; pass < Engine::kDarkOnsetPasses + 2; ++pass) sleeps.push_back(rig.engine.Pass());
+  std::vector<int> expected(Engine::kDarkOnsetPasses - 1, Engine::kQuietSleepMs);
+  expected.insert(expected.end(), 3, Engine::kSoundingSleepMs);
+  EXPECT_EQ(sleeps, expected);
+
+  rig.SetTotal(0.0f);
+  rig.engine.Pass();
+  rig.store.SetState(ThresholdBarId(2), 0);
+  rig.SetTotal(1.0f);
+  EXPECT_EQ(rig.engine.Pass(), Engine::kSoundingSleepMs);
+  EXPECT_EQ(rig.state.ChannelOn[2].load(), 1);
+}
+
 TEST(EnginePass, ScalingPerModeUsesTheLevelOfThePreviousPass) {
   // Band 1 alone at 0.15: gain round(sqrt(round(6 / 0.15))) = 6.
   const struct {

@@ -2,6 +2,8 @@
 // silence without a transform: after every kind of write (sound, a little silence after
 // sound, silence filling the window, one sample after silence, a clear) its level and
 // spectrum equal those computed afresh from the ring's latest samples, however often asked.
+// A pass's level and spectrum come from the same samples, also when sound arrives between the
+// two calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +69,26 @@ TEST(SpectrumReuse, AnswersEqualAFreshAnalysisAfterEveryWrite) {
           << step.what;
     }
   }
+}
+
+// The burst arrives between a pass's two calls: that pass sees silence in both, the next one
+// the burst in both (a sounding spectrum with a level from before the burst would light
+// nothing in the level-meter modes).
+TEST(SpectrumReuse, APassesSpectrumComesFromTheSamplesOfItsLevel) {
+  RingCapture capture;
+  capture.Ring().Write(std::vector<std::int16_t>(kSpectrumSamples));
+  std::array<float, kSpectrumBins> spectrum;
+  EXPECT_EQ(capture.Level(), 0u);
+  capture.Ring().Write(Tone(220, 100));
+  capture.Spectrum(spectrum);
+  EXPECT_TRUE(std::all_of(spectrum.begin(), spectrum.end(), [](float m) { return m == 0.0f; }));
+
+  std::array<std::int16_t, kSpectrumSamples> latest;
+  capture.Ring().Latest(latest);
+  EXPECT_EQ(capture.Level(), LevelWord(latest));
+  EXPECT_NE(capture.Level(), 0u);
+  capture.Spectrum(spectrum);
+  EXPECT_FALSE(std::all_of(spectrum.begin(), spectrum.end(), [](float m) { return m == 0.0f; }));
 }
 
 }  // namespace

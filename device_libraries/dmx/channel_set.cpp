@@ -1,9 +1,10 @@
 // The DMX library: ChannelSet(channel, value) sets DMX channel `channel` (slot channel - 1
-// of universe 1) to `value` (0..255) through olad. Calls never wait for olad, and
+// of universe 1) to `value` (0..255) through olad; ChannelSetMany sets several at once. Calls never wait for olad, and
 // ChannelSetNeverWaits says so to the program, which then calls ChannelSet from its engine
 // thread directly.
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include "dmx_writer.h"
 #include "ola_transport.h"
@@ -43,4 +44,15 @@ extern "C" __attribute__((visibility("default"))) void ChannelSet(int channel, i
   if (finished) return;
   if (writer == nullptr) writer = new glimmora::dmx::DmxWriter(std::make_unique<glimmora::dmx::OlaTransport>());
   writer->Set(channel, value);
+}
+
+// ChannelSet(channels[i], values[i]) for i in 0..count-1, as one change: the frame that goes
+// out next carries all of them or none, so one engine pass never reaches olad in halves.
+extern "C" __attribute__((visibility("default"))) void ChannelSetMany(const int* channels, const int* values,
+                                                                      int count) {
+  if (count <= 0) return;
+  std::lock_guard lock(writerMutex);
+  if (finished) return;
+  if (writer == nullptr) writer = new glimmora::dmx::DmxWriter(std::make_unique<glimmora::dmx::OlaTransport>());
+  writer->Set(std::span(channels, static_cast<std::size_t>(count)), std::span(values, static_cast<std::size_t>(count)));
 }
