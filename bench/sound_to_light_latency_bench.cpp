@@ -1,13 +1,19 @@
-// Time from sound to light through the whole program path: 50 tone bursts (1000 Hz, 300 ms,
-// amplitude 16000) are played into the null sink of a private PulseAudio daemon, the real
-// capture records its monitor, the engine runs its passes in mode 4 on its own thread with
-// the real clock, and the device outputs go to a recording USB transport and, through the
-// DMX library, to a private olad. For each burst two times are taken from the moment its
-// first sample is played by the sink:
-//  - usb: the first USB report that lights a channel;
-//  - dmx: olad announcing DMX channel 12 at 255.
-// Reports median and 95th percentile of each in milliseconds as counters. Needs root (the
-// daemons run in a private network namespace with only loopback).
+// Time from sound to light through the whole program path: 50 noise bursts (300 ms, peak
+// amplitude 16000) after half a second of silence each are played into the null sink of a
+// private PulseAudio daemon, the real capture records its monitor, the engine runs its passes
+// in mode 4 (the shipped preset LevelMeter's mode) with its loop and real clock on its own
+// thread, and the device outputs go to a recording USB transport and, through the DMX
+// library, to a private olad. Two cases: no effect, and the preset's running lights (the
+// shipped effect file's item 9) playing in the silence between the bursts. For each burst two
+// times are taken from the moment its first sample is played by the sink:
+//  - usb: the first USB report after which at least 12 channels are lit;
+//  - dmx: olad announcing at least 12 of DMX channels 1..18 at 255.
+// Also reported: the median time to the first pass whose spectrum sounds, and the number of
+// bursts whose first sounding pass did not light them (the USB report came later), and of
+// those first sounding passes whose level word still said silence.
+// The running lights never light more than 8 channels, so only the level meter's answer to a
+// burst counts. Reports median and 95th percentile of each in milliseconds as counters. Needs
+// root (the daemons run in a private network namespace with only loopback).
 #include <benchmark/benchmark.h>
 #include <ola/Callback.h>
 #include <ola/DmxBuffer.h>
@@ -18,13 +24,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
-#include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +45,8 @@
 #include "devices/platform/x11_keyboard.h"
 #include "devices/port_library.h"
 #include "devices/usb_link.h"
+#include "engine/band_analysis.h"
+#include "engine/effects.h"
 #include "engine/engine_loop.h"
 #include "engine/platform/pulse_capture.h"
 #include "engine/platform/sleep_clock.h"
@@ -45,6 +55,7 @@
 #include "tests/support/ola_universe_watch.h"
 #include "tests/support/pin_lists.h"
 #include "tests/support/pulse_daemon.h"
+#include "tests/support/temp_directory.h"
 
 namespace glimmora {
 namespace {
@@ -56,7 +67,8 @@ constexpr int kBursts = 50;
 constexpr int kRate = 22050;
 constexpr int kChunk = kRate / 100;  // 10 ms
 constexpr int kBurstChunks = 30;     // 300 ms
-constexpr int kWatchedDmxChannel = 12;
+constexpr int kLitChannels = 12;     // the level meter's answer to a burst; an effect line lights fewer
+constexpr int kEffectItem = 9;       // LevelMeter.patt's EFFECT SDU
 constexpr int kVendor = 0x16c0;
 constexpr int kProduct = 0x05df;
 
@@ -68,7 +80,8 @@ std::string RunDir() {
   return self.substr(0, self.rfind('/') + 1) + "run/";
 }
 
-// One controller whose reports are kept with the time they were written.
+// One controller whose reports are kept: the time of the first report after which at least
+// kLitChannels channels are lit (each pin drives its own channel).
 class TimedHidTransport : public HidTransport {
  public:
   std::vector<HidDeviceRecord> Enumerate() override { return {{"timed", kVendor, kProduct, 1}}; }
@@ -76,7 +89,12 @@ class TimedHidTransport : public HidTransport {
   void Close(HidHandle) override {}
   int Write(HidHandle, const std::uint8_t* data, std::size_t length) override {
     std::lock_guard lock(mutex_);
-    if (length >= 2 && Lights(data[1]) && !lit_) lit_ = Clock::now();
+    if (length >= 2 && data[1] < 192) {
+      ports_[data[1] >> 6] = data[1] & 63;
+      if (std::popcount(ports_[0]) + std::popcount(ports_[1]) + std::popcount(ports_[2]) >= kLitChannels && !lit_) {
+        lit_ = Clock::now();
+      }
+    }
     return static_cast<int>(length);
   }
   void Forget() {
@@ -89,14 +107,12 @@ class TimedHidTransport : public HidTransport {
   }
 
  private:
-  // A port byte command (ports C, B, D) with any pin set.
-  static bool Lights(std::uint8_t command) { return command < 192 && (command & 63) != 0; }
-
   mutable std::mutex mutex_;
+  unsigned ports_[3] = {};  // the pins of ports C, B, D, as the last reports set them
   std::optional<Clock::time_point> lit_;
 };
 
-// Plays silence into the default sink without a break, and a burst when asked; notes when
+// Plays silence into the default sink without a break, and a noise burst when asked; notes when
 // the burst's first sample is played (the moment of writing plus the stream's latency).
 class BurstPlayer {
  public:
@@ -133,9 +149,9 @@ class BurstPlayer {
   void Play() {
     std::vector<std::int16_t> silence(kChunk, 0);
     std::vector<std::int16_t> tone(static_cast<std::size_t>(kChunk * kBurstChunks));
-    for (std::size_t n = 0; n < tone.size(); ++n) {
-      tone[n] = static_cast<std::int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * 1000 * n / kRate)));
-    }
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sample(-16000, 16000);
+    for (std::int16_t& value : tone) value = static_cast<std::int16_t>(sample(random));
     while (!stop_) {
       bool burst = false;
       {
@@ -169,14 +185,57 @@ class BurstPlayer {
   std::optional<Clock::time_point> started_;  // guarded by mutex_
 };
 
-// Follows the watched DMX channel as olad announces it.
+// The real capture, with the time of each pass's spectrum that sounds, so that a burst's first
+// sounding pass can be told apart from the pass that first lit it.
+class TimedCapture : public Capture {
+ public:
+  explicit TimedCapture(Capture& capture) : capture_(capture) {}
+  std::uint32_t Level() override {
+    level_ = capture_.Level();
+    return level_;
+  }
+  void Spectrum(std::span<float, kSpectrumBins> out) override {
+    capture_.Spectrum(out);
+    std::array<float, kSlots> bands;
+    KeyLevels keys;
+    SumBands(out, bands, keys);
+    std::lock_guard lock(mutex_);
+    if (!IsSilent(bands[kTotalSlot]) && !sounding_) {
+      sounding_ = Clock::now();
+      if (InputLevelOf(level_) == 0) ++levelBehind_;
+    }
+  }
+  void Forget() {
+    std::lock_guard lock(mutex_);
+    sounding_.reset();
+  }
+  std::optional<Clock::time_point> Sounding() const {
+    std::lock_guard lock(mutex_);
+    return sounding_;
+  }
+  // First sounding passes whose level word still said silence.
+  int LevelBehind() const {
+    std::lock_guard lock(mutex_);
+    return levelBehind_;
+  }
+
+ private:
+  Capture& capture_;
+  std::uint32_t level_ = 0;  // engine thread only
+  mutable std::mutex mutex_;
+  std::optional<Clock::time_point> sounding_;  // the first sounding spectrum since Forget
+  int levelBehind_ = 0;
+};
+
+// Follows DMX channels 1..18 as olad announces them.
 struct DmxWatcher {
   void OnDmx(const ola::client::DMXMetadata&, const ola::DmxBuffer& data) {
-    value = data.Get(kWatchedDmxChannel - 1);
-    if (value == 255 && !lit) lit = Clock::now();
+    litCount = 0;
+    for (unsigned c = 0; c < 18; ++c) litCount += data.Get(c) == 255 ? 1 : 0;
+    if (litCount >= kLitChannels && !lit) lit = Clock::now();
   }
   void OnRegistered(const ola::client::Result& result) { registered = result.Success(); }
-  int value = -1;
+  int litCount = -1;
   std::optional<Clock::time_point> lit;
   bool registered = false;
 };
@@ -190,7 +249,8 @@ double Percentile(std::vector<double> values, double p) {
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void BM_ToneBurstToLight(benchmark::State& bench) {
+// Argument: 0 no effect, 1 the running lights playing between the bursts.
+void BM_NoiseBurstToLight(benchmark::State& bench) {
   if (geteuid() != 0 || !OlaDaemon::EnterPrivateNetwork()) {
     bench.SkipWithError("needs root for a private network namespace");
     return;
@@ -226,8 +286,20 @@ void BM_ToneBurstToLight(benchmark::State& bench) {
   SleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
+  TimedCapture timedCapture(capture);
+  Engine engine(state, store, timedCapture, clock, outputs, channels, indicators, keys, selectionOps, 1);
   state.LightMode = 4;
+  TempWorkingDirectory folder;
+  if (bench.range(0) == 1) {
+    std::filesystem::copy_file(RunDir() + "effect.sdu", folder.Path() + "effect.sdu");
+    {
+      std::lock_guard lock(state.namesMutex);
+      state.LanguageName = "English";
+    }
+    ListEffects(state, store);
+    state.EffectIndex = kEffectItem;
+    LoadEffect(state, store, store.ItemText(EffectCombo, kEffectItem));
+  }
 
   ola::client::OlaClientWrapper wrapper(false);
   if (!wrapper.Setup()) {
@@ -246,47 +318,52 @@ void BM_ToneBurstToLight(benchmark::State& bench) {
     bench.SkipWithError("no playback stream");
     return;
   }
-  std::atomic<bool> stop{false};
-  std::thread engineThread([&] {
-    while (!stop) {
-      const int sleepMs = engine.Pass();
-      store.TakeChanges();
-      clock.SleepMs(sleepMs);
-    }
-  });
+  std::jthread engineThread([&](std::stop_token stop) { engine.Run(stop); });
   for (int i = 0; i < 100 && capture.State() != CaptureState::kRecording; ++i) std::this_thread::sleep_for(50ms);
 
   std::vector<double> usbMs;
   std::vector<double> dmxMs;
+  std::vector<double> soundMs;
+  int darkFirstPasses = 0;
   for (auto _ : bench) {
     for (int b = 0; b < kBursts; ++b) {
-      // Silence long enough for the engine to switch every channel off; the watched DMX
-      // channel is set back to 0 by hand, since silence sends no value for it.
-      std::this_thread::sleep_for(700ms);
-      dmx.ChannelSet(kWatchedDmxChannel, 0);
-      runOla(2s, [&] { return watcher.value == 0; });
+      // Silence long enough for the engine to switch every channel off and the effect to
+      // play; DMX channels 1..18 are set back to 0 by hand, since the level meter's silence
+      // sends no values.
+      std::this_thread::sleep_for(500ms);
+      for (int c = 1; c <= 18; ++c) dmx.ChannelSet(c, 0);
+      runOla(2s, [&] { return watcher.litCount >= 0 && watcher.litCount < kLitChannels; });
       // The DMX writer sends at most one frame per 25 ms: the burst waits until that zero
       // frame no longer holds back the next one, so the figure is the program's own.
       std::this_thread::sleep_for(50ms);
       transport.Forget();
+      timedCapture.Forget();
       watcher.lit.reset();
       const Clock::time_point played = player.Burst();
       runOla(2s, [&] { return watcher.lit.has_value() && transport.Lit().has_value(); });
       if (const auto lit = transport.Lit()) usbMs.push_back(Millis(*lit - played));
       if (watcher.lit) dmxMs.push_back(Millis(*watcher.lit - played));
+      if (const auto sounding = timedCapture.Sounding()) {
+        soundMs.push_back(Millis(*sounding - played));
+        // The first sounding pass sends its frame at once; 20 ms later, it lit nothing.
+        if (const auto lit = transport.Lit(); lit && *lit - *sounding > 20ms) ++darkFirstPasses;
+      }
       std::this_thread::sleep_for(300ms);  // the rest of the burst
     }
   }
-  stop = true;
+  engineThread.request_stop();
   engineThread.join();
   bench.counters["usb_median_ms"] = Percentile(usbMs, 0.5);
   bench.counters["usb_p95_ms"] = Percentile(usbMs, 0.95);
   bench.counters["dmx_median_ms"] = Percentile(dmxMs, 0.5);
   bench.counters["dmx_p95_ms"] = Percentile(dmxMs, 0.95);
+  bench.counters["sound_median_ms"] = Percentile(soundMs, 0.5);
+  bench.counters["dark_first_passes"] = darkFirstPasses;
+  bench.counters["level_behind"] = timedCapture.LevelBehind();
   bench.counters["usb_seen"] = static_cast<double>(usbMs.size());
   bench.counters["dmx_seen"] = static_cast<double>(dmxMs.size());
 }
-BENCHMARK(BM_ToneBurstToLight)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_NoiseBurstToLight)->ArgName("effect")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace glimmora
