@@ -25,6 +25,4 @@ export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp${TSAN_OPTIONS:+:$TSAN_O
 # Undefined behaviour fails the test that shows it, like every other sanitizer report.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 cd "$build_dir"
-# A failed test runs once more and the run reports both attempts: on a loaded machine an
-# end-to-end test's window at times did not show after a click on the tray icon.
-ctest --output-on-failure -j2 --repeat until-pass:2
+ctest --output-on-failure -j2

@@ -67,8 +67,7 @@ class EffectsEndToEnd : public testing::TrayProgramTest {
     ASSERT_TRUE(WaitFor([&] { return x_.TrayIcons(kTrayIconName).size() == 1; })) << "no tray icon appeared";
   }
   XWindow ShowWindow() {
-    const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
-    EXPECT_TRUE(testing::ClickTrayIconUntil(x_, pid_, icon.x + icon.width / 2, icon.y + icon.height / 2, [&] {
+    EXPECT_TRUE(testing::ClickTrayIconUntil(x_, pid_, kTrayIconName, [&] {
       return Viewable(kWindowTitle).has_value();
     })) << "the window did not show";
     return Viewable(kWindowTitle).value_or(XWindow{});
@@ -166,8 +165,7 @@ TEST_F(EffectsEndToEnd, RandomEffectsFromAVanishedFileAskAgainAndExitStillWorks)
   }
   // The engine stands still behind the next message; the tray menu's Exit ends the program.
   ASSERT_TRUE(WaitFor([&] { return Viewable(kErrorCaption).has_value(); }));
-  const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
-  x_.Press(icon.x + icon.width / 2, icon.y + icon.height / 2, 3);
+  ASSERT_TRUE(testing::PressTrayIcon(x_, kTrayIconName, 3));
   ASSERT_TRUE(WaitFor([&] {
     for (const XWindow& w : x_.ViewableTopLevel(kTrayIconName)) {
       if (w.width > 1) return true;

@@ -18,6 +18,7 @@
 #include "tests/support/program_launch.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_click.h"
 #include "tests/support/tray_program_test.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -72,8 +73,7 @@ TEST_F(HotkeysEndToEnd, OnePressOfShiftAltF7InAnotherProgramAdvancesTheModeByOne
   std::this_thread::sleep_for(200ms);
 
   // Exit, the last item of the tray menu, saves the current preset.
-  const testing::XWindow icon = x_.TrayIcons(kTrayIconName)[0];
-  x_.Press(icon.x + icon.width / 2, icon.y + icon.height / 2, 3);
+  ASSERT_TRUE(testing::PressTrayIcon(x_, kTrayIconName, 3));
   ASSERT_TRUE(WaitFor([&] {
     for (const testing::XWindow& w : x_.ViewableTopLevel(kTrayIconName)) {
       if (w.width > 1) return true;

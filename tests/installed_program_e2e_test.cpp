@@ -20,6 +20,7 @@
 #include "tests/support/program_launch.h"
 #include "tests/support/shell_command.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_click.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 
@@ -67,8 +68,7 @@ class InstalledProgram : public ::testing::Test {
   }
 
   void ChooseFromMenu(const std::string& keys) {
-    const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
-    x_.Press(icon.x + icon.width / 2, icon.y + icon.height / 2, 3);
+    ASSERT_TRUE(testing::PressTrayIcon(x_, kTrayIconName, 3));
     ASSERT_TRUE(WaitFor([&] { return MenuOpen(); })) << "the tray menu did not open";
     x_.Key(keys);
   }

@@ -53,17 +53,14 @@ class SoundSourceEndToEnd : public ::testing::Test {
     pid_ = testing::LaunchProgram(run_, xvfb_.Display(), runtime_);
     ASSERT_GT(pid_, 0);
     ASSERT_TRUE(WaitFor([&] { return x_.TrayIcons(kTrayIconName).size() == 1; })) << "no tray icon appeared";
-    const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
-    iconX_ = icon.x + icon.width / 2;
-    iconY_ = icon.y + icon.height / 2;
-    ASSERT_TRUE(testing::ClickTrayIconUntil(x_, pid_, iconX_, iconY_, [&] {
+    ASSERT_TRUE(testing::ClickTrayIconUntil(x_, pid_, kTrayIconName, [&] {
       return !x_.ViewableTopLevel("Glimmora").empty();
     })) << "the window did not show";
     window_ = x_.ViewableTopLevel("Glimmora")[0];
   }
 
   void ChooseFromMenu(const std::string& keys) {
-    x_.Press(iconX_, iconY_, 3);
+    ASSERT_TRUE(testing::PressTrayIcon(x_, kTrayIconName, 3));
     ASSERT_TRUE(WaitFor([&] {
       for (const XWindow& w : x_.ViewableTopLevel(kTrayIconName)) {
         if (w.width > 1) return true;
@@ -98,7 +95,6 @@ class SoundSourceEndToEnd : public ::testing::Test {
   std::string run_ = folder_.Path() + "run/";
   std::string runtime_ = folder_.Path();
   pid_t pid_ = -1;
-  int iconX_ = 0, iconY_ = 0;
   XWindow window_;
 };
 

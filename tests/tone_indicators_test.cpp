@@ -26,6 +26,7 @@
 #include "tests/support/run_folder.h"
 #include "tests/support/screen.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_click.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 
@@ -106,14 +107,10 @@ TEST_F(ToneIndicatorsTest, ToneInOneBandLightsItsLampAndRaisesItsBar) {
     icons = TrayIcons(x);
   }
   ASSERT_FALSE(icons.empty()) << "no tray icon appeared";
-  x.Press(icons[0].x + icons[0].width / 2, icons[0].y + icons[0].height / 2, 1);
-  std::vector<XWindow> windows;
-  for (int i = 0; i < 100 && windows.empty(); ++i) {
-    std::this_thread::sleep_for(100ms);
-    windows = x.ViewableTopLevel("Glimmora");
-  }
-  ASSERT_FALSE(windows.empty()) << "the main window did not show";
-  const XWindow window = windows[0];
+  ASSERT_TRUE(testing::ClickTrayIconUntil(x, program_, "glimmora", [&] {
+    return !x.ViewableTopLevel("Glimmora").empty();
+  })) << "the main window did not show";
+  const XWindow window = x.ViewableTopLevel("Glimmora")[0];
 
   const char* measure = std::getenv("GLIMMORA_MEASURE_CPU_SECONDS");
   const int measureSeconds = measure != nullptr ? std::atoi(measure) : 0;

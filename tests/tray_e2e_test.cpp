@@ -26,6 +26,7 @@
 #include "tests/support/program_launch.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_click.h"
 #include "tests/support/tray_program_test.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
@@ -55,17 +56,14 @@ class TrayEndToEnd : public testing::TrayProgramTest {
   bool MenuOpen() const { return Viewable(kTrayIconName, true).has_value(); }
   bool WindowShown() const { return Viewable(kWindowTitle).has_value(); }
 
-  // Starts the program and waits for its tray icon; the icon's centre.
+  // Starts the program and waits for its tray icon.
   void StartIntoTheTray() {
     ASSERT_TRUE(xvfb_.Running());
     Start();
     ASSERT_TRUE(WaitFor([&] { return x_.TrayIcons(kTrayIconName).size() == 1; })) << "no tray icon appeared";
-    const XWindow icon = x_.TrayIcons(kTrayIconName)[0];
-    iconX_ = icon.x + icon.width / 2;
-    iconY_ = icon.y + icon.height / 2;
   }
 
-  void PressIcon(int button) const { x_.Press(iconX_, iconY_, button); }
+  void PressIcon(int button) const { ASSERT_TRUE(testing::PressTrayIcon(x_, kTrayIconName, button)); }
 
   // Opens the tray menu with the right button and picks an item with the keyboard.
   void ChooseFromMenu(const std::string& keys) {
@@ -96,8 +94,6 @@ class TrayEndToEnd : public testing::TrayProgramTest {
 
   std::string Setting() const { return ReadFileBytes(run_ + "/setting.dat").value_or(""); }
   static bool Holds(const std::string& file, const std::string& line) { return testing::HoldsLine(file, line); }
-
-  int iconX_ = 0, iconY_ = 0;
 };
 
 TEST_F(TrayEndToEnd, IconShowsTheWindowMenuHidesItAndExitEndsWithZeroAfterSaving) {
@@ -130,7 +126,10 @@ TEST_F(TrayEndToEnd, IconShowsTheWindowMenuHidesItAndExitEndsWithZeroAfterSaving
   // "Свернуть" (second item) hides it; a double click shows it once again.
   ASSERT_NO_FATAL_FAILURE(ChooseFromMenu("Down Down Return"));
   ASSERT_TRUE(WaitFor([&] { return !WindowShown(); })) << "the menu's second item did not hide the window";
-  x_.Run("xdotool mousemove " + std::to_string(iconX_) + " " + std::to_string(iconY_) + " click --repeat 2 1");
+  const std::optional<XWindow> icon = testing::SettledTrayIcon(x_, kTrayIconName);
+  ASSERT_TRUE(icon.has_value());
+  x_.Run("xdotool mousemove " + std::to_string(icon->x + icon->width / 2) + " " +
+         std::to_string(icon->y + icon->height / 2) + " click --repeat 2 1");
   ASSERT_TRUE(WaitFor([&] { return WindowShown(); }));
   EXPECT_EQ(x_.ViewableTopLevel(kWindowTitle).size(), 1u);
 
