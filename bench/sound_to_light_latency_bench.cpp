@@ -10,7 +10,8 @@
 //  - dmx: olad announcing at least 12 of DMX channels 1..18 at 255.
 // Also reported: the median time to the first pass whose spectrum sounds, and the number of
 // bursts whose first sounding pass did not light them (the USB report came later), and of
-// those first sounding passes whose level word still said silence.
+// those first sounding passes whose level word still said silence. With the running lights,
+// the first sounding spectrum is often the look the engine takes between two channels of a line.
 // The running lights never light more than 8 channels, so only the level meter's answer to a
 // burst counts. Reports median and 95th percentile of each in milliseconds as counters. Needs
 // root (the daemons run in a private network namespace with only loopback).
@@ -35,6 +36,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/engine_selection_operations.h"
@@ -192,17 +194,20 @@ class TimedCapture : public Capture {
   explicit TimedCapture(Capture& capture) : capture_(capture) {}
   std::uint32_t Level() override {
     level_ = capture_.Level();
+    levelRead_ = true;
     return level_;
   }
   void Spectrum(std::span<float, kSpectrumBins> out) override {
     capture_.Spectrum(out);
+    // The engine also looks at the spectrum alone between the channels of an effect line.
+    const bool passLevel = std::exchange(levelRead_, false);
     std::array<float, kSlots> bands;
     KeyLevels keys;
     SumBands(out, bands, keys);
     std::lock_guard lock(mutex_);
     if (!IsSilent(bands[kTotalSlot]) && !sounding_) {
       sounding_ = Clock::now();
-      if (InputLevelOf(level_) == 0) ++levelBehind_;
+      if (passLevel && InputLevelOf(level_) == 0) ++levelBehind_;
     }
   }
   void Forget() {
@@ -222,6 +227,7 @@ class TimedCapture : public Capture {
  private:
   Capture& capture_;
   std::uint32_t level_ = 0;  // engine thread only
+  bool levelRead_ = false;   // engine thread only
   mutable std::mutex mutex_;
   std::optional<Clock::time_point> sounding_;  // the first sounding spectrum since Forget
   int levelBehind_ = 0;
