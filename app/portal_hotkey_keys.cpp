@@ -148,8 +148,9 @@ void PortalHotkeyKeys::TurnOff(const QString& why) {
   std::fflush(messages_);
 }
 
-// A press shows as held for one Read and released for the next, so the hotkeys act once per
-// signal; presses of several shortcuts waiting together show in the same Read.
+// A press shows as held, and as one press, for one Read and released for the next, so the
+// hotkeys act once per signal; presses of several shortcuts waiting together show in the same
+// Read, and further signals of one shortcut in the Reads after the next.
 HeldKeys PortalHotkeyKeys::Read() {
   HeldKeys keys;
   if (shownHeld_) {
@@ -161,6 +162,7 @@ HeldKeys PortalHotkeyKeys::Read() {
     while (waiting > 0 && !presses_[k].compare_exchange_weak(waiting, waiting - 1)) {
     }
     keys.function[k] = waiting > 0;
+    keys.presses[k] = keys.function[k] ? 1 : 0;
     shownHeld_ = shownHeld_ || keys.function[k];
   }
   keys.shift = keys.alt = shownHeld_;

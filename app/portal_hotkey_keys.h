@@ -5,10 +5,10 @@
 // and descriptions in the chosen language; the desktop may let the user change the triggers.
 //
 // Every `Activated` signal of one of them counts once. The engine's Read takes the counted
-// presses: a pass sees the shortcut held, the next pass sees it released, so one signal gives
-// exactly one step, and signals that arrive between two passes are all kept. `Deactivated`
-// does nothing. The engine never waits on D-Bus: the calls are asynchronous, on the main
-// thread, and the two threads share only atomic counters.
+// presses one at a time: a pass sees the shortcut held and pressed once, the next pass sees it
+// released, so one signal gives exactly one step, and signals that arrive between two passes
+// are all kept. `Deactivated` does nothing. The engine never waits on D-Bus: the calls are
+// asynchronous, on the main thread, and the two threads share only atomic counters.
 //
 // Where no portal answers, or the session or the binding is declined, the hotkeys are off:
 // one line on the error stream says so and why, and everything else goes on.

@@ -18,15 +18,9 @@ Hotkeys::Hotkeys(ProcessState& state, ControlStore& store, HotkeyKeys& keys, Sel
 
 void Hotkeys::Step() {
   const HeldKeys keys = keys_.Read();
-  std::array<bool, 3> pressed{};
-  for (int k = 0; k < 3; ++k) {
-    const bool held = keys.shift && keys.alt && keys.function[k];
-    pressed[k] = held && !held_[k];
-    held_[k] = held;
-  }
-  if (pressed[0]) NextPreset();
-  if (pressed[1]) NextMode();
-  if (pressed[2]) NextEffect();
+  for (int n = 0; n < keys.presses[0]; ++n) NextPreset();
+  for (int n = 0; n < keys.presses[1]; ++n) NextMode();
+  for (int n = 0; n < keys.presses[2]; ++n) NextEffect();
 }
 
 // An empty preset list has nothing to switch to; switching would only save the current

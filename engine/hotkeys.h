@@ -3,14 +3,12 @@
 // last item wraps to the first). Each does what a selection in its list does, without the
 // list's selection event; F8 loads the new item's effect, so the lights change at once.
 //
-// A combination acts once per press: in the pass in which it becomes held, and again only
-// after it has been released. Several combinations that become held in one pass act in the
-// order F6, F7, F8.
+// A combination acts once per press, in the pass that follows it: held on, it acts no more;
+// presses that began and ended since the last pass each act once. Several combinations
+// pressed since the last pass act in the order F6, F7, F8 (each as often as it was pressed).
 //
 // Thread: the engine thread.
 #pragma once
-
-#include <array>
 
 #include "engine/hotkey_keys.h"
 #include "engine/list_selections.h"
@@ -35,7 +33,6 @@ class Hotkeys {
   ControlStore& store_;
   HotkeyKeys& keys_;
   SelectionOperations& ops_;
-  std::array<bool, 3> held_{};  // F6, F7, F8 combination held in the previous pass
 };
 
 }  // namespace glimmora

@@ -210,5 +210,44 @@ TEST_F(HotkeysTest, AHeldCombinationActsOnceAndAgainAfterRelease) {
   }
 }
 
+// Chords that key-macro tools send (all keys down and up within a few milliseconds) come
+// and go between two reads of the keys, while an effect line plays; each steps once, also
+// several between two passes and also in successive passes.
+TEST(Hotkeys, EachQuickChordStepsOnce) {
+  const struct {
+    const char* name;
+    const char* held;
+    const char* tapped;
+    int chordsPerPass;
+  } cases[] = {
+      {"one before each pass", "", kShiftAltF8, 1},
+      {"all before one pass", "", kShiftAltF8, 20},
+      {"two before each pass", "", kShiftAltF8, 2},
+      {"F8 alone while Shift and Alt are held", "shift alt", "f8", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempWorkingDirectory dir;
+    std::string effects;
+    EngineRig rig;
+    for (int i = 0; i < 22; ++i) {
+      const std::string name = "e" + std::to_string(i);
+      effects += name + "\n" + std::string(i % 18, '0') + "1\n";
+      rig.store.AddItem(EffectCombo, name);
+    }
+    WriteFileBytes("effect.sdu", effects);
+    rig.state.EffectIndex = 0;
+    rig.store.SetState(EffectCombo, 0);
+    rig.keys.Hold(c.held);
+    for (int chords = 0; chords < 20;) {
+      for (int n = 0; n < c.chordsPerPass; ++n, ++chords) rig.keys.Tap(c.tapped);
+      rig.engine.Pass();
+    }
+    rig.engine.Pass();
+    EXPECT_EQ(static_cast<int>(rig.state.EffectIndex), 20) << "20 chords, 20 steps";
+    EXPECT_EQ(rig.state.ChannelOn[3].load(), 1) << "the effect of item 20 (its line 001) plays";
+  }
+}
+
 }  // namespace
 }  // namespace glimmora

@@ -55,6 +55,7 @@ bool X11HotkeyKeys::FollowRawEvents() {
   XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
   if (XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1) != Success) return false;
   XQueryKeymap(display_, held_.data());
+  chords_.Follow(KeysOf(held_));
   return true;
 }
 
@@ -74,20 +75,28 @@ void X11HotkeyKeys::TakeEvents() {
       Mark(held_, raw->detail, false);
     }
     XFreeEventData(display_, &cookie);
+    chords_.Follow(KeysOf(held_));
   }
 }
 
 HeldKeys X11HotkeyKeys::Read() {
-  HeldKeys held;
-  if (display_ == nullptr) return held;
+  if (display_ == nullptr) return HeldKeys();
   Keymap keymap{};
   if (inputOpcode_ < 0) {
     XQueryKeymap(display_, keymap.data());
+    chords_.Follow(KeysOf(keymap));
   } else {
     TakeEvents();
     for (std::size_t i = 0; i < keymap.size(); ++i) keymap[i] = static_cast<char>(held_[i] | pressed_[i]);
     pressed_ = {};
   }
+  HeldKeys held = KeysOf(keymap);
+  held.presses = chords_.Take();
+  return held;
+}
+
+HeldKeys X11HotkeyKeys::KeysOf(const Keymap& keymap) const {
+  HeldKeys held;
   held.shift = Held(keymap, shift_[0]) || Held(keymap, shift_[1]);
   held.alt = Held(keymap, alt_[0]) || Held(keymap, alt_[1]);
   for (int k = 0; k < 3; ++k) held.function[k] = Held(keymap, function_[k]);

@@ -5,9 +5,10 @@
 //
 // The keyboard's state is read once with XQueryKeymap and then followed through the X Input
 // extension's raw key events, which reach the root window from any program: a Read takes the
-// events that have arrived and costs no round trip to the server. A key pressed and released
-// between two Reads reads as held once. Without that extension every Read asks the server
-// with XQueryKeymap.
+// events that have arrived and costs no round trip to the server. The combinations' presses
+// are counted event by event, so each quick chord between two Reads counts; a key pressed
+// and released between two Reads reads as held once. Without that extension every Read asks
+// the server with XQueryKeymap, and only a combination held at a Read can count.
 //
 // Thread: the engine thread.
 #pragma once
@@ -15,6 +16,7 @@
 #include <array>
 #include <string>
 
+#include "engine/chord_presses.h"
 #include "engine/hotkey_keys.h"
 
 typedef struct _XDisplay Display;
@@ -41,11 +43,14 @@ class X11HotkeyKeys : public HotkeyKeys {
   void Connect(const char* displayName);
   bool FollowRawEvents();
   void TakeEvents();
+  // The keys of the hotkeys as `keymap` holds them.
+  HeldKeys KeysOf(const Keymap& keymap) const;
 
   Display* display_ = nullptr;
   int inputOpcode_ = -1;  // the X Input extension's major opcode; -1: every Read queries
   Keymap held_{};         // keys held now
   Keymap pressed_{};      // keys pressed since the last Read
+  ChordPresses chords_;
   // Key codes, 0 where the keymap has no key for the keysym.
   std::array<unsigned char, 2> shift_{};
   std::array<unsigned char, 2> alt_{};
