@@ -1,5 +1,6 @@
 // The effect-file error message on Qt's offscreen platform: asked for by another thread, it is
-// shown on the GUI thread and that thread waits until it is closed; never two boxes at once.
+// shown on the GUI thread and that thread waits until it is closed; never two boxes at once,
+// and a request on the GUI thread while a box is open gets its box after that one.
 #include "ui/effect_file_message_box.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -74,8 +76,6 @@ TEST(EffectFileMessageBox, AskedByAnotherThreadItShowsOnTheGuiThreadAndThatThrea
     EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
     EXPECT_FALSE(box.isModal()) << "it blocks only the thread that asked for it";
     EXPECT_FALSE(engineDone.load()) << "the asking thread goes on only once the box is closed";
-    message.Show();  // on the GUI thread while one is open: no second box
-    EXPECT_EQ(OpenMessageBoxes(), 1);
     box.button(QMessageBox::Ok)->click();
   });
   std::thread engine([&] {
@@ -114,6 +114,39 @@ TEST(EffectFileMessageBox, AskedWhileTheGuiThreadShowsOneItWaitsForThatOne) {
   EXPECT_TRUE(engineDone.load());
   QApplication::processEvents();
   EXPECT_EQ(watcher.boxes, 1);
+  EXPECT_EQ(OpenMessageBoxes(), 0);
+}
+
+// An effect-list event while the engine's box is open: no second box at once, and the event's
+// own box once the engine's has been closed.
+TEST(EffectFileMessageBox, AskedOnTheGuiThreadWhileTheEnginesBoxIsOpenItFollowsThatOne) {
+  App();
+  LanguageTexts texts;
+  EffectFileMessageBox message(texts);
+  std::atomic<bool> engineDone{false};
+  bool eventReturned = false;
+  BoxWatcher watcher([&](QMessageBox& box) {
+    if (!eventReturned) {
+      message.Show();  // the event, on the GUI thread
+      eventReturned = true;
+      EXPECT_EQ(OpenMessageBoxes(), 1) << "never two boxes at once";
+    } else {
+      EXPECT_TRUE(engineDone.load()) << "the event's box follows the engine's";
+      EXPECT_EQ(box.text(), QString::fromUtf8("Файл (*.sdu) не прочитан"));
+    }
+    box.button(QMessageBox::Ok)->click();
+  });
+  std::thread engine([&] {
+    message.Show();
+    message.WaitWhileShown();
+    engineDone = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((watcher.boxes < 2 || OpenMessageBoxes() > 0) && std::chrono::steady_clock::now() < deadline)
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+  engine.join();
+  EXPECT_TRUE(eventReturned);
+  EXPECT_EQ(watcher.boxes, 2);
   EXPECT_EQ(OpenMessageBoxes(), 0);
 }
 

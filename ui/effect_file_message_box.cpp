@@ -19,7 +19,11 @@ QString FromCp1251(const std::string& text) { return QString::fromUtf8(Utf8FromC
 void EffectFileMessageBox::Show() {
   if (QCoreApplication::instance() == nullptr) return;  // no GUI thread to show it on
   if (QThread::currentThread() == thread()) {
-    if (!Open()) return;
+    if (!Open()) {
+      std::lock_guard lock(mutex_);
+      follows_ = true;
+      return;
+    }
     const std::unique_ptr<QMessageBox> box(MakeBox());
     box->exec();
     Closed();
@@ -30,7 +34,7 @@ void EffectFileMessageBox::Show() {
   waitUntil_ = closedCount_ + 1;
   if (open_ || queued_) return;
   queued_ = true;
-  QMetaObject::invokeMethod(this, "ShowForAnotherThread", Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "ShowQueued", Qt::QueuedConnection);
 }
 
 void EffectFileMessageBox::WaitWhileShown(std::stop_token stop) {
@@ -38,7 +42,7 @@ void EffectFileMessageBox::WaitWhileShown(std::stop_token stop) {
   closedSignal_.wait(lock, stop, [this] { return closedCount_ >= waitUntil_; });
 }
 
-void EffectFileMessageBox::ShowForAnotherThread() {
+void EffectFileMessageBox::ShowQueued() {
   {
     std::lock_guard lock(mutex_);
     queued_ = false;
@@ -59,12 +63,17 @@ bool EffectFileMessageBox::Open() {
 }
 
 void EffectFileMessageBox::Closed() {
+  bool follow = false;
   {
     std::lock_guard lock(mutex_);
     open_ = false;
     ++closedCount_;
+    follow = follows_ && !queued_;
+    follows_ = false;
+    queued_ = queued_ || follow;
   }
   closedSignal_.notify_all();
+  if (follow) QMetaObject::invokeMethod(this, "ShowQueued", Qt::QueuedConnection);
 }
 
 QMessageBox* EffectFileMessageBox::MakeBox() {
