@@ -18,6 +18,10 @@ constexpr double kRefineSeconds = 8.0;
 constexpr double kConfidentSeconds = 2.0;
 // A placed beat further than this share of a period from the grid breaks the grid.
 constexpr double kOnGrid = 0.2;
+// A rise stands out at this many times the mean rise; the grid moves this share of the way
+// to it.
+constexpr float kStandsOut = 6.0f;
+constexpr double kPhasePull = 0.5;
 
 }  // namespace
 
@@ -74,6 +78,7 @@ void BeatTracker::RunHop() {
     aubioLast_ = last;
     Place(static_cast<std::int64_t>(last));
   }
+  if (period_ > 0) CorrectPhase();
   // Every grid point this hop reached.
   const std::int64_t hopEnd = fed_ + kHopSamples;
   if (period_ > 0) {
@@ -99,11 +104,35 @@ void BeatTracker::Place(std::int64_t at) {
   ++placedCount_;
   const float aubioBpm = aubio_tempo_get_bpm(aubio_->tempo);
   if (aubioBpm <= 0) return;
+  const double previous = period_;
   period_ = RefinedPeriod(60.0 * kSampleRate / aubioBpm);
   if (period_ <= 0) return;
+  // A beat near the grid we keep leaves its phase alone: the rises in loudness correct it.
+  if (previous > 0) {
+    const double sinceNext = static_cast<double>(at) - next_;
+    const double fromGrid = sinceNext - std::round(sinceNext / period_) * period_;
+    if (std::abs(fromGrid) < kOnGrid * period_) return;
+  }
   // The beat counts unless the grid counted it already.
   if (at - counted_ > period_ / 2) Count(at);
   next_ = static_cast<double>(at) + period_;
+}
+
+void BeatTracker::CorrectPhase() {
+  // Once the rises around the latest counted beat are all in: the strongest of them, if it
+  // stands out, pulls the grid part of the way towards the start of its hop.
+  if (checked_ == counted_ || hop_ != counted_ / kHopSamples + kNearHops) return;
+  checked_ = counted_;
+  const std::int64_t beatHop = counted_ / kHopSamples;
+  std::int64_t best = -1;
+  for (std::int64_t h = std::max<std::int64_t>(0, beatHop - kNearHops); h <= hop_; ++h) {
+    if (best < 0 || rises_[h % kRiseHops] > rises_[best % kRiseHops]) best = h;
+  }
+  float total = 0;
+  for (const float rise : rises_) total += rise;
+  if (best < 0 || rises_[best % kRiseHops] < kStandsOut * total / kRiseHops) return;
+  const double offset = static_cast<double>(best * kHopSamples - counted_);
+  next_ += std::clamp(kPhasePull * offset, -period_ / 4, period_ / 4);
 }
 
 double BeatTracker::RefinedPeriod(double period) const {

@@ -2,9 +2,12 @@
 // made from are fed in as they arrive, in hops of kHopSamples (about 11.6 ms at 22050 Hz).
 //
 // aubio places beats on its tempo grid, but not every beat it predicts comes out of it, so
-// the tracker keeps a grid of its own: each beat aubio places sets the grid's phase, and a
-// beat is counted in every hop that reaches the next grid point (and for an aubio beat that
-// comes well before it). The tempo is refined from the aubio beats of the last few seconds:
+// the tracker keeps a grid of its own: a beat is counted in every hop that reaches the next
+// grid point. An aubio beat sets the grid's phase when it falls off that grid (a new grid, or
+// the music moved); one near the grid leaves it alone, as aubio's phase is coarse and runs
+// early at fast tempi. Instead the grid follows the music: a few hops after each counted
+// beat, the strongest rise in loudness around it, when it stands out, pulls the grid half
+// way to it. The tempo is refined from the aubio beats of the last few seconds:
 // the time between the oldest and the newest divided by the whole number of periods between
 // them, which evens out aubio's coarse period.
 //
@@ -64,6 +67,8 @@ class BeatTracker : public BeatSource {
   // The period refined from the placed beats, or 0 while they do not sit on one grid.
   double RefinedPeriod(double period) const;
   void Count(std::int64_t at);
+  // Moves the grid towards the rise in loudness that stands out around the latest counted beat.
+  void CorrectPhase();
   // How much more often than evenly the rises in loudness of the last kRiseHops hops fell near
   // a counted beat.
   float RisesOnBeats() const;
@@ -86,6 +91,7 @@ class BeatTracker : public BeatSource {
   std::array<float, kRiseHops> rises_{};  // rise in energy of each hop, a ring by hop number
   std::int64_t hop_ = 0;                  // number of the current hop
   float previousEnergy_ = 0;
+  std::int64_t checked_ = -1;  // the latest counted beat whose phase was checked
   static constexpr int kCountedKept = 32;
   std::array<std::int64_t, kCountedKept> countedHops_{};  // hop numbers of the latest counted beats
   int countedCount_ = 0;

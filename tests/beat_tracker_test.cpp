@@ -53,6 +53,10 @@ TEST(BeatTracker, FollowsGeneratedTracks) {
   const TrackRecipe recipes[] = {
       {"kick 128", Groove::kFourOnTheFloor, 128, 0, 0, false, 0, 20},
       {"hats 8ths 100 under pink noise", Groove::kHiHatEighths, 100, 0, 0, true, -10, 20},
+      // aubio's own phase runs early at fast tempi, and its grid keeps the old tempo for a
+      // while after a change.
+      {"kick 174", Groove::kFourOnTheFloor, 174, 0, 0, false, 0, 20},
+      {"kick 120 then 128", Groove::kFourOnTheFloor, 120, 128, 15, false, 0, 30},
   };
   for (const TrackRecipe& recipe : recipes) {
     SCOPED_TRACE(recipe.name);
@@ -60,7 +64,8 @@ TEST(BeatTracker, FollowsGeneratedTracks) {
     const BeatTrack track = MakeBeatTrack(recipe);
     const Heard heard = Listen(tracker, track);
     EXPECT_TRUE(heard.tempo.confident);
-    EXPECT_NEAR(heard.tempo.bpm, recipe.bpm, recipe.bpm * 0.02);
+    const double bpm = recipe.bpmAfterChange > 0 ? recipe.bpmAfterChange : recipe.bpm;
+    EXPECT_NEAR(heard.tempo.bpm, bpm, bpm * 0.02);
     EXPECT_GE(BeatsFound(track.beats, heard.beats, 5.0), 0.9);
     // Each beat is reported once: no more reports than beats.
     EXPECT_LE(heard.beats.size(), track.beats.size());
