@@ -5,7 +5,8 @@
 // changes), the default input, or a source by name, switched without a new capture; the
 // server's sources are listed with their descriptions. A server that suspends idle devices
 // keeps a recorded input running. A source or sink suspended by hand (pactl) while a tone plays
-// gives silence, never the last sound, and the tone comes back when it is resumed.
+// gives silence, never the last sound, and the tone comes back when it is resumed. A monitor
+// is corked while nothing plays into its sink, and the first sound into it is heard.
 // No durations are asserted: every wait polls with a generous bound.
 #include "engine/platform/pulse_capture.h"
 
@@ -326,6 +327,61 @@ TEST(PulseCapture, ARecordedInputIsNotSuspendedWhileAnIdleMonitorMayBe) {
   capture.SelectSource(PulseDaemon::SinkName() + ".monitor");
   EXPECT_TRUE(WaitFor([&] { return SourceState(PulseDaemon::SinkName() + ".monitor") == "SUSPENDED"; }))
       << SourceState(PulseDaemon::SinkName() + ".monitor");
+}
+
+// The "Corked:" answers of the server's source outputs (ours is the only one), through pactl.
+std::string CorkedStreams() {
+  FILE* out = ::popen("pactl list source-outputs 2>/dev/null", "r");
+  if (out == nullptr) return "";
+  std::string corked;
+  char line[512];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    const std::string text(line);
+    const auto at = text.find("Corked: ");
+    if (at != std::string::npos) corked += text.substr(at + 8, text.find('\n') - at - 8);
+  }
+  ::pclose(out);
+  return corked;
+}
+
+// Whether the server has any playing stream, through pactl.
+bool SomethingPlays() {
+  FILE* out = ::popen("pactl list sink-inputs short 2>/dev/null", "r");
+  if (out == nullptr) return false;
+  char line[512];
+  const bool some = std::fgets(line, sizeof line, out) != nullptr;
+  ::pclose(out);
+  return some;
+}
+
+TEST(PulseCapture, AMonitorIsCorkedWhileNothingPlaysIntoItsSink) {
+  PulseDaemon daemon;
+  ASSERT_TRUE(daemon.Start()) << daemon.Log();
+  daemon.PointClientsHere();
+  ASSERT_TRUE(daemon.AddSink("other"));
+
+  PulseCapture capture;
+  ASSERT_TRUE(capture.Start());
+  ASSERT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kRecording; })) << daemon.Log();
+  EXPECT_TRUE(WaitFor([&] { return CorkedStreams() == "yes"; })) << CorkedStreams();
+
+  // Sound played into another sink does not concern the monitor we record.
+  ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60, "other"));
+  ASSERT_TRUE(WaitFor(SomethingPlays));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(CorkedStreams(), "yes");
+
+  // The first sound into the recorded sink is heard; when it stops, the stream is corked again
+  // and answers silence.
+  Reading r;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
+    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+    EXPECT_EQ(CorkedStreams(), "no");
+    daemon.StopTone();
+    EXPECT_TRUE(WaitFor([&] { return CorkedStreams() == "yes"; })) << CorkedStreams();
+    EXPECT_TRUE(IsSilent(r = Read(capture))) << Describe(r);
+  }
 }
 
 }  // namespace

@@ -14,7 +14,11 @@ namespace {
 constexpr pa_sample_spec kSampleSpec{PA_SAMPLE_S16LE, 22050, 1};
 // Sound servers name the monitor source of a sink after the sink, with this suffix.
 constexpr std::string_view kMonitorSuffix = ".monitor";
-constexpr pa_usec_t kFragmentUsec = 10'000;         // about 10 ms per fragment
+// 256 frames (about 11.6 ms) per fragment: short enough for the light to follow the sound,
+// and no shorter than the 512-frame period that a 44100 or 48000 Hz PipeWire graph rounds
+// such a request to. A fragment of 10 ms made PipeWire run the whole graph at 256 frames, at
+// about twice the server's cost; longer fragments delay the light by as much as they add.
+constexpr std::uint32_t kFragmentFrames = 256;
 constexpr pa_usec_t kRetryUsec = 1'000'000;         // a lost server is retried once a second
 constexpr pa_usec_t kConnectLimitUsec = 5'000'000;  // a server that does not answer counts as lost
 // Samples older than this answer silence: a recording stream delivers every 10 ms or so, and
@@ -36,6 +40,13 @@ struct PulseCapture::Connection {
   bool listing = false;                  // a list of sources has been asked for
   bool listAgain = false;                // the sources changed while it was being answered
   std::vector<SoundSourceEntry> listed;  // the answer so far
+  // The sink whose monitor the stream records (PA_INVALID_INDEX for any other source), and
+  // whether the stream is corked because nothing plays into that sink.
+  std::uint32_t monitoredSink = PA_INVALID_INDEX;
+  bool paused = false;
+  bool checking = false;    // the sink inputs have been asked for
+  bool checkAgain = false;  // they changed while being answered
+  bool playing = false;     // the answer so far: an input plays into the monitored sink
 
   // Everything below runs with the mainloop lock held: on the mainloop thread, or on the
   // owner's thread inside pa_threaded_mainloop_lock.
@@ -81,6 +92,8 @@ struct PulseCapture::Connection {
       stream = nullptr;
     }
     target.clear();
+    monitoredSink = PA_INVALID_INDEX;
+    paused = false;
     owner->SetDevice("");
   }
 
@@ -89,6 +102,8 @@ struct PulseCapture::Connection {
     listing = false;
     listAgain = false;
     listed.clear();
+    checking = false;
+    checkAgain = false;
     if (context != nullptr) {
       pa_context_set_subscribe_callback(context, nullptr, nullptr);
       pa_context_set_state_callback(context, nullptr, nullptr);
@@ -141,7 +156,7 @@ struct PulseCapture::Connection {
     attributes.tlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &kSampleSpec));
+    attributes.fragsize = kFragmentFrames * static_cast<std::uint32_t>(pa_frame_size(&kSampleSpec));
     // DONT_MOVE: when the source goes away the stream ends instead of being moved to
     // another source the user did not choose. DONT_INHIBIT_AUTO_SUSPEND, for a sink's monitor
     // only: the server may suspend a sink that plays nothing while we record its monitor
@@ -151,7 +166,68 @@ struct PulseCapture::Connection {
     if (device.ends_with(kMonitorSuffix)) flags |= PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND;
     if (pa_stream_connect_record(stream, device.c_str(), &attributes, static_cast<pa_stream_flags_t>(flags)) < 0) {
       Fail(pa_strerror(pa_context_errno(context)));
+      return;
     }
+    pa_operation* operation =
+        pa_context_get_source_info_by_name(context, device.c_str(), &Connection::OnRecordedSource, this);
+    if (operation != nullptr) pa_operation_unref(operation);
+  }
+
+  // A monitor is only worth recording while something plays into its sink: the stream is
+  // corked while nothing does, so that a server which keeps an idle sink running (PipeWire
+  // does, even with DONT_INHIBIT_AUTO_SUSPEND) does no work for us in silence. The sink's
+  // inputs are watched; the first one that plays uncorks the stream before its sound has
+  // passed through the sink.
+  static void OnRecordedSource(pa_context*, const pa_source_info* source, int last, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    if (last != 0 || source == nullptr || connection->stream == nullptr || connection->target != source->name) return;
+    connection->monitoredSink = source->monitor_of_sink;
+    connection->CheckPlaying();
+  }
+
+  void CheckPlaying() {
+    if (monitoredSink == PA_INVALID_INDEX) return;
+    if (checking) {
+      checkAgain = true;
+      return;
+    }
+    pa_operation* operation = pa_context_get_sink_input_info_list(context, &Connection::OnSinkInput, this);
+    if (operation == nullptr) return;
+    checking = true;
+    playing = false;
+    pa_operation_unref(operation);
+  }
+
+  static void OnSinkInput(pa_context*, const pa_sink_input_info* input, int last, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    if (last == 0 && input != nullptr) {
+      if (input->sink == connection->monitoredSink && input->corked == 0) connection->playing = true;
+      return;
+    }
+    connection->checking = false;
+    if (last > 0 && connection->monitoredSink != PA_INVALID_INDEX) connection->Pause(!connection->playing);
+    if (connection->checkAgain) {
+      connection->checkAgain = false;
+      connection->CheckPlaying();
+    }
+  }
+
+  void Pause(bool pause) {
+    if (pause == paused) return;
+    paused = pause;
+    if (paused) {
+      // What was heard before the pause is not the sound of the moment any more.
+      owner->samples_.Ring().Clear();
+      owner->beats_.Reset();
+    }
+    ApplyPause();
+  }
+
+  // Only a ready stream can be corked; one still connecting is corked once it is ready.
+  void ApplyPause() {
+    if (stream == nullptr || pa_stream_get_state(stream) != PA_STREAM_READY) return;
+    pa_operation* operation = pa_stream_cork(stream, paused ? 1 : 0, nullptr, nullptr);
+    if (operation != nullptr) pa_operation_unref(operation);
   }
 
   // Finds the device of the current choice and records from it. The two defaults are looked
@@ -228,6 +304,9 @@ struct PulseCapture::Connection {
       case PA_SUBSCRIPTION_EVENT_SOURCE:
         connection->ListSources();
         break;
+      case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
+        connection->CheckPlaying();
+        break;
       default:
         break;
     }
@@ -237,7 +316,9 @@ struct PulseCapture::Connection {
   void OnReady() {
     pa_context_set_subscribe_callback(context, &Connection::OnServerEvent, this);
     pa_operation* operation = pa_context_subscribe(
-        context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE),
+        context,
+        static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SOURCE |
+                                            PA_SUBSCRIPTION_MASK_SINK_INPUT),
         nullptr, nullptr);
     if (operation != nullptr) pa_operation_unref(operation);
     ListSources();
@@ -267,6 +348,7 @@ struct PulseCapture::Connection {
         connection->owner->SetDevice(connection->target);
         connection->SetState(CaptureState::kRecording, "");
         connection->api->time_restart(connection->timer, nullptr);
+        connection->ApplyPause();
         break;
       case PA_STREAM_FAILED:
       case PA_STREAM_TERMINATED:

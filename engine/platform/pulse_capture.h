@@ -1,12 +1,13 @@
 // The real capture: a PulseAudio record stream, 22050 Hz mono signed 16-bit with fragments of
-// about 10 ms, feeding a ring of the latest samples. Level and Spectrum answer from that ring
+// 256 frames (about 11.6 ms), feeding a ring of the latest samples. Level and Spectrum answer from that ring
 // on the reference scale (engine/fft_analysis.h).
 //
 // The stream records from the chosen source (core/sound_sources.h): the monitor of the
 // server's default sink, the default source, or a source by name. The capture follows the
 // server's changes of its defaults and keeps the list of sources current; a new choice
 // takes effect at once, without a new connection. A named source that is missing counts as
-// no source.
+// no source. A sink's monitor is recorded only while something plays into that sink: in
+// between, the stream is corked (silence), so that the server does no work for it.
 //
 // Without a server, without a source, or after the server died, the capture answers silence,
 // logs the change once to stderr, and tries to connect again about once a second from its own
@@ -40,7 +41,7 @@ namespace glimmora {
 enum class CaptureState {
   kStopped,     // Start not called yet
   kConnecting,  // connecting to the server or creating the record stream
-  kRecording,   // samples are arriving
+  kRecording,   // the stream records (corked while nothing plays into a monitored sink)
   kLost,        // no server, no source or the stream failed: silence, retrying
 };
 
