@@ -106,7 +106,7 @@ EOT
 start_music() {
   sox -n -r 48000 -c 2 -b 16 -e signed -t raw - synth 3600 sine 110 sine 277 sine 440 sine 1320 sine 5000 \
     remix - tremolo 2 90 vol 0.2 2>/dev/null |
-    pacat --raw --rate=48000 --channels=2 --format=s16le --latency-msec=250 &
+    pacat --raw --rate=48000 --channels=2 --format=s16le --latency-msec=250 2>/dev/null &
   music=$!
   pids+=("$music")
 }
