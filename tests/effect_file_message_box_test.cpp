@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -61,7 +62,7 @@ class BoxWatcher {
  private:
   std::function<void(QMessageBox&)> onBox_;
   QTimer timer_;
-  QMessageBox* last_ = nullptr;
+  QPointer<QMessageBox> last_;  // null once deleted: a new box may take its address
 };
 
 TEST(EffectFileMessageBox, AskedByAnotherThreadItShowsOnTheGuiThreadAndThatThreadWaits) {
