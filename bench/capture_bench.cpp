@@ -13,7 +13,7 @@
 // polling the ring every 100 us notes when that value first appears in the ring. Counters:
 // median and worst over the 100 fragments, in milliseconds. A null sink passes a sample to
 // its monitor as soon as it mixes it; a sound card's source adds the time its hardware
-// buffer takes to fill, which the capture's fragment size (256 frames, about 11.6 ms) bounds.
+// buffer takes to fill, which the capture's 10 ms fragment size bounds.
 #include <benchmark/benchmark.h>
 #include <pulse/pulseaudio.h>
 

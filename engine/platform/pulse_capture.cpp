@@ -14,11 +14,11 @@ namespace {
 constexpr pa_sample_spec kSampleSpec{PA_SAMPLE_S16LE, 22050, 1};
 // Sound servers name the monitor source of a sink after the sink, with this suffix.
 constexpr std::string_view kMonitorSuffix = ".monitor";
-// 256 frames (about 11.6 ms) per fragment: short enough for the light to follow the sound,
-// and no shorter than the 512-frame period that a 44100 or 48000 Hz PipeWire graph rounds
-// such a request to. A fragment of 10 ms made PipeWire run the whole graph at 256 frames, at
-// about twice the server's cost; longer fragments delay the light by as much as they add.
-constexpr std::uint32_t kFragmentFrames = 256;
+// About 10 ms per fragment. The server runs the monitored sink (under PipeWire the whole
+// graph, at 256 frames) at this period, which is most of what it spends on us while sound
+// plays; a fragment of 256 frames halved PipeWire's graph wake-ups but delayed the light by
+// one of its periods, past what a light may lag the music.
+constexpr pa_usec_t kFragmentUsec = 10'000;
 constexpr pa_usec_t kRetryUsec = 1'000'000;         // a lost server is retried once a second
 constexpr pa_usec_t kConnectLimitUsec = 5'000'000;  // a server that does not answer counts as lost
 // Samples older than this answer silence: a recording stream delivers every 10 ms or so, and
@@ -156,7 +156,7 @@ struct PulseCapture::Connection {
     attributes.tlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = kFragmentFrames * static_cast<std::uint32_t>(pa_frame_size(&kSampleSpec));
+    attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &kSampleSpec));
     // DONT_MOVE: when the source goes away the stream ends instead of being moved to
     // another source the user did not choose. DONT_INHIBIT_AUTO_SUSPEND, for a sink's monitor
     // only: the server may suspend a sink that plays nothing while we record its monitor

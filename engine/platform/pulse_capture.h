@@ -1,5 +1,5 @@
 // The real capture: a PulseAudio record stream, 22050 Hz mono signed 16-bit with fragments of
-// 256 frames (about 11.6 ms), feeding a ring of the latest samples. Level and Spectrum answer from that ring
+// about 10 ms, feeding a ring of the latest samples. Level and Spectrum answer from that ring
 // on the reference scale (engine/fft_analysis.h).
 //
 // The stream records from the chosen source (core/sound_sources.h): the monitor of the
