@@ -364,7 +364,9 @@ struct PulseCapture::Connection {
     const void* data = nullptr;
     std::size_t bytes = 0;
     while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
-      if (data != nullptr) {
+      // Fragments still on their way when the stream was paused hold the sound that has just
+      // ended; they are dropped, so the cleared ring keeps answering silence.
+      if (data != nullptr && !connection->paused) {
         const std::span samples(static_cast<const std::int16_t*>(data), bytes / sizeof(std::int16_t));
         connection->owner->samples_.Ring().Write(samples);
         connection->owner->beats_.Feed(samples);
