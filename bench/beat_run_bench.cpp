@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/build_dir.h"
 #include "tests/support/beat_tracks.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/program_launch.h"
@@ -42,6 +43,7 @@
 #include "tests/support/run_folder.h"
 #include "tests/support/screen.h"
 #include "tests/support/temp_directory.h"
+#include "tests/support/tray_click.h"
 #include "tests/support/x_windows.h"
 #include "tests/support/xvfb_session.h"
 
@@ -61,14 +63,6 @@ constexpr int kIdleControl = 11;
 constexpr const char* kTrayIconName = "glimmora";
 // Restore, Hide, Help, Sound source, then the switch.
 constexpr const char* kChooseOnTheBeat = "Down Down Down Down Down";
-
-std::string BuildDir() {
-  char path[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string self(path, length > 0 ? static_cast<std::size_t>(length) : 0);
-  self.erase(self.rfind('/'));
-  return self.substr(0, self.rfind('/') + 1);
-}
 
 double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
@@ -200,15 +194,15 @@ void BM_BeatRun(benchmark::State& bench) {
   pid_t pid = testing::LaunchProgram(run, xvfb.Display(), runtime,
                                      {{"GLIMMORA_OUT32_LOG", lptLog}, {"GLIMMORA_OUT32_TIMES", "1"}});
   const auto cleanUp = [&] { testing::StopProcess(pid); };
+  std::optional<testing::XWindow> icon;
   if (!testing::WaitWhileRunning(
           pid, [&] { return x.TrayIcons(kTrayIconName).size() == 1; }, 20) ||
-      !player.Start()) {
+      !(icon = testing::SettledTrayIcon(x, kTrayIconName)) || !player.Start()) {
     cleanUp();
     bench.SkipWithError("no tray icon or no playback stream");
     return;
   }
-  const testing::XWindow icon = x.TrayIcons(kTrayIconName)[0];
-  const int iconX = icon.x + icon.width / 2, iconY = icon.y + icon.height / 2;
+  const int iconX = icon->x + icon->width / 2, iconY = icon->y + icon->height / 2;
 
   const auto measure = [&](Phase& phase) {
     const double from = Seconds(Clock::now());

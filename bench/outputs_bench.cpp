@@ -10,6 +10,7 @@
 #include <climits>
 #include <string>
 
+#include "bench/build_dir.h"
 #include "core/control_store.h"
 #include "core/process_state.h"
 #include "devices/dmx_library.h"
@@ -22,15 +23,6 @@
 
 namespace glimmora {
 namespace {
-
-// The build folder: this program lies in its bench/ folder.
-std::string BuildDir() {
-  char path[PATH_MAX] = {};
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string self(path, length > 0 ? static_cast<std::size_t>(length) : 0);
-  self.erase(self.rfind('/'));
-  return self.substr(0, self.rfind('/') + 1);
-}
 
 void BM_OutputStage(benchmark::State& bench) {
   const std::string build = BuildDir();
