@@ -132,6 +132,10 @@ TEST(EffectFileMessageBox, AskedOnTheGuiThreadWhileTheEnginesBoxIsOpenItFollowsT
       eventReturned = true;
       EXPECT_EQ(OpenMessageBoxes(), 1) << "never two boxes at once";
     } else {
+      // The engine thread, woken when its box closed, goes on without waiting for this box;
+      // it may not have run yet when this box shows.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!engineDone.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
       EXPECT_TRUE(engineDone.load()) << "the event's box follows the engine's";
       EXPECT_EQ(box.text(), QString::fromUtf8("Файл (*.sdu) не прочитан"));
     }
