@@ -170,7 +170,7 @@ void Commands::RestoreLockKeys() {
 // asks the loop to end. The outputs pause before the lock keys get their saved states back,
 // so no later engine pass can change them again.
 void Commands::Exit() {
-  if (UsesStoredThresholds(state_.LightMode)) ops_.SaveThresholds();
+  if (UsesStoredThresholds(store_.State(ModeCombo))) ops_.SaveThresholds();
   ops_.SaveSettings(std::nullopt);
   ops_.SavePreset();
   state_.OutputsPaused = 1;
@@ -191,7 +191,7 @@ std::optional<FramePosition> Commands::SavablePosition() {
 // ends because the event was a close request.
 void Commands::Close() {
   state_.OutputsPaused = 1;
-  if (UsesStoredThresholds(state_.LightMode)) ops_.SaveThresholds();
+  if (UsesStoredThresholds(store_.State(ModeCombo))) ops_.SaveThresholds();
   ops_.SaveSettings(SavablePosition());
   ops_.SavePreset();
   RestoreLockKeys();
@@ -268,7 +268,7 @@ void Commands::Midpoint() {
 // would reload setting.dat over them (as it does right after a switch to mode 1), and the
 // next write of the thresholds keeps them.
 void Commands::ThresholdMoved() {
-  if (UsesStoredThresholds(state_.LightMode)) state_.ThresholdsLoaded = 1;
+  if (UsesStoredThresholds(store_.State(ModeCombo))) state_.ThresholdsLoaded = 1;
 }
 
 }  // namespace glimmora

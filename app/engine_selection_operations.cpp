@@ -21,7 +21,7 @@ void EngineSelectionOperations::ZeroThresholds() { glimmora::ZeroThresholds(stor
 
 void EngineSelectionOperations::LoadThresholds() { glimmora::LoadThresholds(state_, store_); }
 
-void EngineSelectionOperations::SaveThresholds() { glimmora::SaveThresholds(state_, store_); }
+void EngineSelectionOperations::SaveThresholds() { glimmora::SaveThresholds(store_); }
 
 void EngineSelectionOperations::LoadPreset() { glimmora::LoadPreset(state_, store_); }
 

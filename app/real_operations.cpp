@@ -51,7 +51,7 @@ void RealOperations::ZeroThresholds() { glimmora::ZeroThresholds(context_.store)
 
 void RealOperations::LoadThresholds() { glimmora::LoadThresholds(context_.state, context_.store); }
 
-void RealOperations::SaveThresholds() { glimmora::SaveThresholds(context_.state, context_.store); }
+void RealOperations::SaveThresholds() { glimmora::SaveThresholds(context_.store); }
 
 void RealOperations::SaveSettings(std::optional<FramePosition> position) {
   if (!position) {

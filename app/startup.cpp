@@ -24,7 +24,6 @@
 #include "app/shutdown.h"
 #include "app/single_instance.h"
 #include "app/tempo_tooltip.h"
-#include "app/tempo_tooltip.h"
 #include "app/usb_status.h"
 #include "core/codepage.h"
 #include "core/control_ids.h"
@@ -141,7 +140,7 @@ void ListAndLoadEffects(AppContext& context) {
 void ResetChannels(AppContext& context) {
   context.indicators->ClearBandLevels();
   context.channels->SetChannel(0, 0);
-  const LightModeRow* mode = FindLightMode(context.state.LightMode.load());
+  const LightModeRow* mode = FindLightMode(context.store.State(ModeCombo));
   if (mode != nullptr && mode->zeroedAtStart) ZeroThresholds(context.store);
   context.state.ThresholdsLoaded = 0;
 }

@@ -41,7 +41,7 @@ void RunPasses(benchmark::State& bench, int mode, bool freshSamples) {
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
   Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
-  state.LightMode = static_cast<std::int8_t>(mode);
+  store.SelectNumber(ModeCombo, static_cast<std::int8_t>(mode));
   state.ThresholdsLoaded = 1;
   ZeroThresholds(store);
   store.SetState(LevelBar, 30);

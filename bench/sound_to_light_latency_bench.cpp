@@ -294,7 +294,7 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
   TimedCapture timedCapture(capture);
   Engine engine(state, store, timedCapture, clock, outputs, channels, indicators, keys, selectionOps, 1);
-  state.LightMode = 4;
+  store.SelectNumber(ModeCombo, 4);
   TempWorkingDirectory folder;
   if (bench.range(0) == 1) {
     std::filesystem::copy_file(RunDir() + "effect.sdu", folder.Path() + "effect.sdu");

@@ -82,6 +82,18 @@ void ControlStore::SetState(int id, int value) {
   Notify(first);
 }
 
+void ControlStore::SelectNumber(int id, int number) {
+  bool first = false;
+  {
+    std::lock_guard lock(mutex_);
+    Control* c = Find(id);
+    if (!c || c->kind != ControlKind::DropDownList || c->value == number) return;
+    c->value = number;
+    first = MarkChanged(id);
+  }
+  Notify(first);
+}
+
 std::string ControlStore::Text(int id) const {
   std::lock_guard lock(mutex_);
   const Control* c = Find(id);

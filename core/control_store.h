@@ -40,6 +40,10 @@ class ControlStore {
   // Positions are clamped to the control's range; a list index outside the items clears
   // the selection (-1); a toggle takes 1 for any non-zero value.
   void SetState(int id, int value);
+  // A list's selection by number, kept as it is also when no item has that number (the
+  // window then shows none): the light mode, which a preset may give any number, lives in
+  // ModeCombo's selection.
+  void SelectNumber(int id, int number);
 
   // A list's selected item's text (empty when nothing is selected), otherwise the control's
   // text. Texts are Windows-1251 bytes.

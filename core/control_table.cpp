@@ -37,8 +37,9 @@ constexpr ControlRow Button(int id, const char* name, K kind, int x, int y, int 
   return row;
 }
 
-constexpr ControlRow List(int id, const char* name, int x, int y, int w, int h, const char* tipKey, bool right) {
-  return {id,      name, K::DropDownList, x,     y,      w,           h,    0, 0, 0, -1, nullptr,
+constexpr ControlRow List(int id, const char* name, int x, int y, int w, int h, const char* tipKey, bool right,
+                          int initial = -1) {
+  return {id,      name, K::DropDownList, x,     y,      w,           h,    0, 0, 0, initial, nullptr,
           nullptr, 0,    Alignment::Left, false, tipKey, Tip(tipKey), right};
 }
 
@@ -72,7 +73,8 @@ constexpr std::array<ControlRow, 92> BuildTable() {
     t[n++] = Bar(ThresholdBarId(k), kThresholdNames[k - 1], K::VerticalScrollBar, 10 + 9 * (k - 1), 117, 8, 80, 0, 39,
                  1, 15, nullptr);
   }
-  t[n++] = List(ModeCombo, "ModeCombo", 3, 238, 80, 20, "ac14", false);
+  // Its selection is the light mode, 0 until a preset names another.
+  t[n++] = List(ModeCombo, "ModeCombo", 3, 238, 80, 20, "ac14", false, 0);
   t[n++] = Bar(BrightBar, "BrightBar", K::HorizontalScrollBar, 10, 218, 80, 16, 0, 15, 3, 11, "ac34");
   t[n++] = Bar(StepBar, "StepBar", K::HorizontalScrollBar, 90, 218, 80, 16, 0, 255, 10, 40, "ac35");
   t[n++] = Bar(LevelBar, "LevelBar", K::HorizontalScrollBar, 10, 200, 80, 16, 0, 60, 10, 35, "ac36");

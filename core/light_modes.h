@@ -4,8 +4,9 @@
 // number is the row's index; the item count of ModeCombo, the hotkey's wrap and the texts
 // all come from this table.
 //
-// LightMode in ProcessState stays a signed number, since a preset may name any: a number
-// without a row decides nothing, as None does.
+// The mode in force is ModeCombo's selection in the control store (ControlStore::SelectNumber),
+// which the window mirrors. It stays a signed 8-bit number, since a preset may name any: a
+// number without a row decides nothing, as None does.
 #pragma once
 
 #include <cstdint>

@@ -48,8 +48,8 @@ struct ProcessState {
   std::atomic<int> UsbPresent{0};
   std::atomic<int> UsbWasOff{0};
 
-  // Signed 8-bit: the light-music mode 0..5 and the selected effect item.
-  std::atomic<std::int8_t> LightMode{0};
+  // Signed 8-bit: the selected effect item. (The light-music mode is ModeCombo's selection
+  // in the control store.)
   std::atomic<std::int8_t> EffectIndex{0};
   // "Running lights on the beat", 0/1: the effect steps on the beats of the music while the
   // tempo is confident. Set by the tray menu and by presets.

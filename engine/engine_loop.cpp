@@ -43,7 +43,7 @@ int Engine::Pass(std::stop_token stop) {
   std::optional<EffectLine> line;
   {
     std::lock_guard pass(passMutex_);
-    mode = state_.LightMode.load(std::memory_order_relaxed);
+    mode = store_.State(ModeCombo);
     line = Decide(mode, frame);
   }
   // Outside the pass lock, so that WaitForPassEnd never waits for the line's pauses.

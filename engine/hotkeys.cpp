@@ -33,8 +33,8 @@ void Hotkeys::NextPreset() {
 }
 
 void Hotkeys::NextMode() {
-  const int mode = NextItem(state_.LightMode, kLightModeCount);
-  store_.SetState(ModeCombo, mode);
+  const int mode = NextItem(store_.State(ModeCombo), kLightModeCount);
+  store_.SelectNumber(ModeCombo, mode);
   ApplyModeSelection(state_, ops_, mode);
 }
 

@@ -29,9 +29,8 @@ std::string EffectFileNameOf(const ProcessState& state) {
 }  // namespace
 
 void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode) {
-  state.LightMode = static_cast<std::int8_t>(mode);
   ops.SetChannel(0, 0);
-  if (UsesStoredThresholds(state.LightMode)) {
+  if (UsesStoredThresholds(mode)) {
     if (state.ThresholdsLoaded == 0) ops.LoadThresholds();
   } else {
     ops.ZeroThresholds();
@@ -65,7 +64,7 @@ void ApplyPresetSelection(ProcessState& state, ControlStore& store, SelectionOpe
   }
   const std::string effectFileBefore = EffectFileNameOf(state);
   ops.LoadPreset();
-  if (!UsesStoredThresholds(state.LightMode)) {
+  if (!UsesStoredThresholds(store.State(ModeCombo))) {
     ops.ZeroThresholds();
   } else {
     ops.LoadThresholds();

@@ -30,7 +30,7 @@ class SelectionOperations {
   virtual void ListEffects() = 0;
 };
 
-// LightMode := mode, all channels off; mode 1 loads the thresholds unless they are loaded,
+// After `mode` was selected in ModeCombo: all channels off; mode 1 loads the thresholds unless they are loaded,
 // any other mode zeroes them; thresholds loaded since the last write are written back
 // (only in mode 1) and marked unloaded; the band levels are cleared.
 void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode);

@@ -86,7 +86,7 @@ void LoadPreset(ProcessState& state, ControlStore& store) {
   store.SetState(AruBar, ReadNumber(file, "ARU"));
   store.SetState(BrightBar, ReadNumber(file, "Bright"));
   store.SetState(StepBar, ReadNumber(file, "Step"));
-  state.LightMode = static_cast<std::int8_t>(ReadNumber(file, "EFFECT CMU"));
+  const auto mode = static_cast<std::int8_t>(ReadNumber(file, "EFFECT CMU"));
   state.EffectIndex = static_cast<std::int8_t>(ReadNumber(file, "EFFECT SDU"));
   std::string effectFile = file.ReadText("EFFECT FILE", "effect.sdu");
   store.SetState(EffectSpeedBar, file.ReadInteger("EFFECT DELAY", kDefaultEffectDelay));
@@ -95,7 +95,7 @@ void LoadPreset(ProcessState& state, ControlStore& store) {
     std::lock_guard lock(state.namesMutex);
     state.EffectFileName = std::move(effectFile);
   }
-  store.SetState(ModeCombo, state.LightMode);
+  store.SelectNumber(ModeCombo, mode);
 }
 
 void SavePreset(const ProcessState& state, const ControlStore& store) {
@@ -113,7 +113,7 @@ void SavePreset(const ProcessState& state, const ControlStore& store) {
   WriteNumber(file, "Step", store.State(StepBar));
   WriteNumber(file, "Level", state.LevelValue);
   WriteNumber(file, "ARU", state.AruValue);
-  WriteNumber(file, "EFFECT CMU", state.LightMode);
+  WriteNumber(file, "EFFECT CMU", store.State(ModeCombo));
   WriteNumber(file, "EFFECT SDU", state.EffectIndex);
   file.WriteText("EFFECT FILE", effectFile);
   file.WriteInteger("EFFECT DELAY", store.State(EffectSpeedBar));

@@ -20,7 +20,7 @@ void FillPresetCombo(ProcessState& state, ControlStore& store);
 void FillLanguageCombo(ProcessState& state, ControlStore& store);
 
 // Loads the preset named by PresetCombo's text into LevelBar, AruBar, BrightBar, StepBar,
-// LightMode, EffectIndex, EffectFileName, EffectSpeedBar, EffectBeat and ModeCombo's selection. Bars clamp;
+// the light mode (ModeCombo's selection), EffectIndex, EffectFileName, EffectSpeedBar and EffectBeat. Bars clamp;
 // the mode and effect index keep the low 8 bits. A missing file changes nothing.
 void LoadPreset(ProcessState& state, ControlStore& store);
 // Saves the settings in force under PresetName; the level and ARU are the engine's copies

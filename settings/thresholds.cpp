@@ -17,8 +17,8 @@ void LoadThresholds(ProcessState& state, ControlStore& store) {
   state.ThresholdsLoaded = 1;
 }
 
-void SaveThresholds(const ProcessState& state, const ControlStore& store) {
-  if (!UsesStoredThresholds(state.LightMode)) return;
+void SaveThresholds(const ControlStore& store) {
+  if (!UsesStoredThresholds(store.State(ModeCombo))) return;
   PreferenceFile file(kSettingsFile);
   for (int k = 1; k <= kChannelCount; ++k) WriteNumber(file, NumberedKey("fr", k), store.State(ThresholdBarId(k)));
 }

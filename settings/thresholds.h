@@ -10,7 +10,7 @@ class ControlStore;
 // When setting.dat exists: ThresholdBar k = fr k for k = 1..18, then ThresholdsLoaded = 1.
 // A missing file changes nothing.
 void LoadThresholds(ProcessState& state, ControlStore& store);
-// Only while LightMode is 1: writes fr1..fr18 from the threshold bars.
-void SaveThresholds(const ProcessState& state, const ControlStore& store);
+// Only while the light mode (ModeCombo's selection) is 1: writes fr1..fr18 from the threshold bars.
+void SaveThresholds(const ControlStore& store);
 
 }  // namespace glimmora

@@ -81,14 +81,16 @@ const Case kCases[] = {
      },
      {EventKind::WindowMoved},
      {}},
-    {"exit saves without position, switches off and leaves", [](Fixture& f) { f.state.LightMode = 2; }, Menu(MenuExit),
+    {"exit saves without position, switches off and leaves", [](Fixture& f) { f.store.SelectNumber(ModeCombo, 2); },
+     Menu(MenuExit),
      Join(Join({"SaveSettings -", "SavePreset"}, kRestoreLocks),
           {"WaitForEnginePassEnd", "SwitchOutputsOff", "LeaveEventLoop"})},
-    {"exit in mode 1 saves the thresholds first", [](Fixture& f) { f.state.LightMode = 1; }, Menu(MenuExit),
+    {"exit in mode 1 saves the thresholds first", [](Fixture& f) { f.store.SelectNumber(ModeCombo, 1); },
+     Menu(MenuExit),
      Join(Join({"SaveThresholds", "SaveSettings -", "SavePreset"}, kRestoreLocks),
           {"WaitForEnginePassEnd", "SwitchOutputsOff", "LeaveEventLoop"})},
     {"close saves with the position",
-     [](Fixture& f) { f.state.LightMode = 1; },
+     [](Fixture& f) { f.store.SelectNumber(ModeCombo, 1); },
      {EventKind::CloseRequested, 3},
      Join(Join({"SaveThresholds", "SaveSettings 12 34", "SavePreset"}, kRestoreLocks),
           {"WaitForEnginePassEnd", "SwitchOutputsOff", "LeaveEventLoop"})},
@@ -158,14 +160,14 @@ const Case kCases[] = {
      [](Fixture& f) {
        f.store.SetState(PresetCombo, 1);
        f.state.PresetName = "Disco";
-       f.state.LightMode = 3;
+       f.store.SelectNumber(ModeCombo, 3);
      },
      Control(PresetCombo, ListSelectionChanged),
      {"SavePreset", "LoadPreset", "ZeroThresholds", "SetChannel 0 0", "ClearBandLevels", "LoadEffect Run"}},
     {"a preset in mode 1 loads the thresholds",
      [](Fixture& f) {
        f.store.SetState(PresetCombo, 1);
-       f.state.LightMode = 1;
+       f.store.SelectNumber(ModeCombo, 1);
      },
      Control(PresetCombo, ListSelectionChanged),
      {"SavePreset", "LoadPreset", "LoadThresholds", "SetChannel 0 0", "ClearBandLevels", "LoadEffect Run"}},
@@ -275,13 +277,13 @@ TEST(Commands, ModeListInModeOneWritesOnlyOnceAfterALoad) {
   // zeroes the bars without writing again.
   Fixture f;
   f.store.SetState(ModeCombo, 1);
-  f.state.LightMode = 1;
+  f.store.SelectNumber(ModeCombo, 1);
   f.state.ThresholdsLoaded = 1;
   f.loop.Handle(Control(ModeCombo, ListOpened));
   EXPECT_EQ(f.state.ThresholdsLoaded, 0);
   f.store.SetState(ModeCombo, 2);
   f.loop.Handle(Control(ModeCombo, ListSelectionChanged));
-  EXPECT_EQ(f.state.LightMode, 2);
+  EXPECT_EQ(f.store.State(ModeCombo), 2);
   EXPECT_EQ(f.ops.calls, (Calls{"SetChannel 0 0", "SaveThresholds", "ClearBandLevels", "SetChannel 0 0",
                                 "ZeroThresholds", "ClearBandLevels"}));
 }
@@ -419,10 +421,10 @@ TEST(Commands, ThresholdsSetInModeOneSurviveTheNextSilentPass) {
     EngineRig rig;
     RecordingOperations ops;
     Commands commands(rig.state, rig.store, ops);
-    rig.state.LightMode = 1;
+    rig.store.SelectNumber(ModeCombo, 1);
     rig.store.SetState(ThresholdBarId(3), 12);
-    SaveThresholds(rig.state, rig.store);
-    rig.state.LightMode = static_cast<std::int8_t>(c.mode);
+    SaveThresholds(rig.store);
+    rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(c.mode));
     rig.state.ThresholdsLoaded = 0;
     rig.store.SetState(ThresholdBarId(3), 30);  // the window stores a drag before its event
     commands.Run(c.event);

@@ -30,7 +30,7 @@ Lines DmxOfPass(int mode, PassKind kind) {
   WriteFileBytes("effect.sdu", "Dots\n101000000000000001\n");
   EngineRig rig;
   LoadEffect(rig.state, rig.store, "Dots");
-  rig.state.LightMode = static_cast<std::int8_t>(mode);
+  rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(mode));
   rig.store.SetState(LevelBar, 10);
   float bands[kBandCount] = {};
   bands[0] = 0.3f;  // not part of the total
@@ -107,7 +107,7 @@ TEST(DmxOrder, ABandValueEqualToTheLastOneSentStillReplacesAnEffectsValue) {
   WriteFileBytes("effect.sdu", "Dots\n101000000000000001\n");
   EngineRig rig;
   LoadEffect(rig.state, rig.store, "Dots");
-  rig.state.LightMode = 1;
+  rig.store.SelectNumber(ModeCombo, 1);
   rig.store.SetState(LevelBar, 0);
   rig.SetTotal(1.0f);
   rig.engine.Pass();
@@ -136,7 +136,7 @@ TEST(DmxOrder, TheLevelMetersAloneDriveChannelsOneToNine) {
   for (int mode : {4, 5}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     EngineRig rig;
-    rig.state.LightMode = static_cast<std::int8_t>(mode);
+    rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(mode));
     float bands[kBandCount] = {};
     bands[0] = 0.3f;
     bands[2] = 0.5f;

@@ -101,7 +101,7 @@ TEST_F(EffectLineTest, SoundDuringALineStopsItUnlessTheModeIsNone) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     EngineRig rig;
     LoadEffect(rig.state, rig.store, "Dots");
-    rig.state.LightMode = static_cast<std::int8_t>(c.mode);
+    rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(c.mode));
     int pauses = 0;
     rig.clock.onSleep = [&](int ms) {
       rig.outputs.calls.push_back("sleep " + std::to_string(ms));

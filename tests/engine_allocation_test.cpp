@@ -15,7 +15,7 @@ TEST(EngineAllocation, AThousandPassesInEveryModeAllocateNothing) {
   for (int mode = 0; mode <= 5; ++mode) {
     EngineRig rig(3);
     rig.outputs.recording = false;
-    rig.state.LightMode = static_cast<std::int8_t>(mode);
+    rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(mode));
     rig.state.ThresholdsLoaded = 1;
     rig.store.SetState(KeyboardToggle, 1);
     rig.store.SetState(LptToggle, 1);

@@ -119,7 +119,7 @@ TEST(EnginePass, SilenceDecisionGainAndSleep) {
   };
   for (const auto& c : cases) {
     EngineRig rig;
-    rig.state.LightMode = static_cast<std::int8_t>(c.mode);
+    rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(c.mode));
     float bands[kBandCount] = {};
     bands[c.band] = c.value;
     rig.SetBandBins(bands);
@@ -138,7 +138,7 @@ TEST(EnginePass, SilenceDecisionGainAndSleep) {
 // a channel; sound that lights a channel at once gets the sounding sleep at once.
 TEST(EnginePass, SoundAfterSilenceIsLookedAtAgainSoonWhileItLightsNothing) {
   EngineRig rig;
-  rig.state.LightMode = 1;
+  rig.store.SelectNumber(ModeCombo, 1);
   rig.state.ThresholdsLoaded = 1;
   rig.store.SetState(LevelBar, 10);
   for (int c = 1; c <= kChannelCount; ++c) rig.store.SetState(ThresholdBarId(c), 39);
@@ -172,7 +172,7 @@ TEST(EnginePass, ScalingPerModeUsesTheLevelOfThePreviousPass) {
   };
   for (const auto& c : cases) {
     EngineRig rig;
-    rig.state.LightMode = static_cast<std::int8_t>(c.mode);
+    rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(c.mode));
     rig.store.SetState(LevelBar, 10);
     rig.store.SetState(ThresholdBarId(2), 39);  // keeps mode 2 from moving its bar into the way
     float bands[kBandCount] = {};
@@ -198,7 +198,7 @@ TEST(EnginePass, ScalingPerModeUsesTheLevelOfThePreviousPass) {
 
 TEST(EnginePass, PublishedBandLevelsStopAtTheBarTopWhileTheFrameKeepsThem) {
   EngineRig rig;
-  rig.state.LightMode = 2;
+  rig.store.SelectNumber(ModeCombo, 2);
   rig.store.SetState(LevelBar, 20);
   float bands[kBandCount] = {};
   bands[1] = 0.15f;  // gain 6
@@ -222,7 +222,7 @@ TEST(EnginePass, AClippedInputIsTheLoudestInTheLevelModes) {
   } cases[] = {{4, 1, 18}, {5, 16, 18}};
   for (const auto& c : cases) {
     EngineRig rig;
-    rig.state.LightMode = static_cast<std::int8_t>(c.mode);
+    rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(c.mode));
     rig.capture.SetSamples(samples);
     ASSERT_EQ(rig.capture.level & 0xFFFFu, 0x8000u);
     rig.engine.Pass();
@@ -236,7 +236,7 @@ TEST(EnginePass, AClippedInputIsTheLoudestInTheLevelModes) {
 
 TEST(EnginePass, NineteenSilentPassesKeepTheChannelsOffThenTheEffectMayPlay) {
   EngineRig rig;
-  rig.state.LightMode = 1;
+  rig.store.SelectNumber(ModeCombo, 1);
   rig.state.ThresholdsLoaded = 1;
   ZeroThresholds(rig.store);
   rig.store.SetState(LevelBar, 10);
@@ -265,7 +265,7 @@ TEST(EnginePass, ModeZeroNeverHoldsTheChannels) {
 
 TEST(EnginePass, FirstSilentPassAfterSoundClearsBarsAndZeroesThresholdsOnce) {
   EngineRig rig;
-  rig.state.LightMode = 2;
+  rig.store.SelectNumber(ModeCombo, 2);
   rig.state.ThresholdsLoaded = 1;
   rig.store.SetState(LevelBar, 10);
   rig.SetTotal(0.2f);
@@ -291,9 +291,9 @@ TEST(EnginePass, FirstSilentPassAfterSoundClearsBarsAndZeroesThresholdsOnce) {
 TEST(EnginePass, ManualModeLoadsItsThresholdsInSilenceWhileNotLoaded) {
   TempWorkingDirectory directory;
   EngineRig rig;
-  rig.state.LightMode = 1;
+  rig.store.SelectNumber(ModeCombo, 1);
   rig.store.SetState(ThresholdBarId(3), 12);
-  SaveThresholds(rig.state, rig.store);
+  SaveThresholds(rig.store);
   rig.store.SetState(ThresholdBarId(3), 0);
 
   rig.engine.Pass();
@@ -316,7 +316,7 @@ TEST(EnginePass, FrameFanOutInTheirOrderAndWhilePaused) {
   };
   for (const auto& c : cases) {
     EngineRig rig;
-    rig.state.LightMode = 4;
+    rig.store.SelectNumber(ModeCombo, 4);
     rig.state.OutputsPaused = c.paused;
     rig.store.SetState(LptToggle, c.lptToggle);
     rig.store.SetState(KeyboardToggle, 1);
@@ -339,7 +339,7 @@ TEST(EnginePass, SilentPassSwitchesTheLockLedsOff) {
 
 TEST(EnginePass, DmxBandValuesGoOutOnlyWhenTheyChange) {
   EngineRig rig;
-  rig.state.LightMode = 4;
+  rig.store.SelectNumber(ModeCombo, 4);
   float bands[kBandCount] = {};
   bands[0] = 0.3f;  // not part of the total
   bands[2] = 0.5f;  // total 0.5: gain 3
@@ -354,7 +354,7 @@ TEST(EnginePass, DmxBandValuesGoOutOnlyWhenTheyChange) {
 
   // Mode 2 (LevelBar 10 taken over by the first pass): levels 19.8 and 33, 20 per unit at most
   // 255; the same levels again send nothing.
-  rig.state.LightMode = 2;
+  rig.store.SelectNumber(ModeCombo, 2);
   rig.store.SetState(LevelBar, 10);
   rig.engine.Pass();
   rig.outputs.calls.clear();
@@ -365,7 +365,7 @@ TEST(EnginePass, DmxBandValuesGoOutOnlyWhenTheyChange) {
   EXPECT_TRUE(CallsStartingWith(rig.outputs.calls, "dmx").empty());
 
   rig.outputs.calls.clear();
-  rig.state.LightMode = 0;
+  rig.store.SelectNumber(ModeCombo, 0);
   bands[2] = 0.8f;
   rig.SetBandBins(bands);
   rig.engine.Pass();
@@ -374,7 +374,7 @@ TEST(EnginePass, DmxBandValuesGoOutOnlyWhenTheyChange) {
 
 TEST(EnginePass, DmxBandChannelsFallToZeroOnceWhenTheInputFallsSilent) {
   EngineRig rig;
-  rig.state.LightMode = 2;
+  rig.store.SelectNumber(ModeCombo, 2);
   rig.store.SetState(LevelBar, 10);
   float bands[kBandCount] = {};
   bands[0] = 0.3f;

@@ -34,7 +34,7 @@ TEST(EngineThreads, PassesRunWhileTheMainThreadChangesWhatTheyRead) {
     }
   });
   for (int round = 0; round < 3000 || passes.load() < 3000; ++round) {
-    rig.state.LightMode = static_cast<std::int8_t>(round / 50 % 6);
+    rig.store.SelectNumber(ModeCombo, static_cast<std::int8_t>(round / 50 % 6));
     rig.channels.SetChannel(0, 0);
     rig.indicators.ClearBandLevels();
     rig.store.SetState(ThresholdBarId(round % 18 + 1), round % 40);

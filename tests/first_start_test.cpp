@@ -10,8 +10,8 @@
 
 #include "core/control_ids.h"
 #include "core/control_store.h"
-#include "core/process_state.h"
 #include "core/light_modes.h"
+#include "core/process_state.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "tests/support/temp_directory.h"
@@ -83,10 +83,10 @@ TEST(FirstStartTest, TheShippedSettingsGiveLampsThatFollowTheMusic) {
   LoadPreset(state, store);
   ReadSwitchesAndPins(store);
   ASSERT_GE(store.State(PresetCombo), 0) << "the preset setting.dat names is not shipped";
-  const LightModeRow* mode = FindLightMode(state.LightMode);
+  const LightModeRow* mode = FindLightMode(store.State(ModeCombo));
   ASSERT_NE(mode, nullptr);
   // A level-meter mode lights lamps from the first sound and keeps the thresholds shown.
-  EXPECT_TRUE(state.LightMode == 4 || state.LightMode == 5) << int(state.LightMode);
+  EXPECT_TRUE(store.State(ModeCombo) == 4 || store.State(ModeCombo) == 5) << int(store.State(ModeCombo));
   EXPECT_FALSE(mode->zeroedAtStart);
   for (int k = 1; k <= kChannelCount; ++k) {
     EXPECT_EQ(store.State(ThresholdBarId(k)), 20) << "threshold " << k;

@@ -64,11 +64,11 @@ TEST(Hotkeys, NextPresetWithoutAnotherPresetSavesAndLoadsNothing) {
     for (const std::string& name : c.presets) rig.store.AddItem(PresetCombo, name);
     rig.store.SetState(PresetCombo, 0);
     rig.state.PresetName = c.current;
-    rig.state.LightMode = 3;
+    rig.store.SelectNumber(ModeCombo, 3);
     rig.keys.Hold(kShiftAltF6);
     rig.engine.Pass();
     EXPECT_EQ(rig.state.PresetName, c.current);
-    EXPECT_EQ(rig.state.LightMode, 3);
+    EXPECT_EQ(rig.store.State(ModeCombo), 3);
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << c.presets.size() << " presets: nothing saved";
   }
 }
@@ -77,7 +77,7 @@ TEST_F(HotkeysTest, NextPresetSavesThePresetLeftAndLoadsTheNextWrappingAtTheEnd)
   WriteFileBytes("B.patt", "Level = 40\r\nEFFECT CMU = 1\r\n");
   WriteFileBytes("setting.dat", "fr1 = 7\r\nfr18 = 9\r\n");
   ShowPresets({"A", "B"}, 0, "A");
-  rig.state.LightMode = 3;
+  rig.store.SelectNumber(ModeCombo, 3);
   rig.store.SetState(LevelBar, 25);
   rig.store.SetState(ThresholdBarId(1), 30);
 
@@ -86,7 +86,7 @@ TEST_F(HotkeysTest, NextPresetSavesThePresetLeftAndLoadsTheNextWrappingAtTheEnd)
   EXPECT_TRUE(Holds("A.patt", "EFFECT CMU = 3"));
   EXPECT_EQ(rig.store.State(PresetCombo), 1);
   EXPECT_EQ(rig.state.PresetName, "B");
-  EXPECT_EQ(rig.state.LightMode, 1);
+  EXPECT_EQ(rig.store.State(ModeCombo), 1);
   EXPECT_EQ(rig.store.State(ModeCombo), 1);
   EXPECT_EQ(rig.store.State(LevelBar), 40);
   EXPECT_EQ(rig.store.State(ThresholdBarId(1)), 7) << "mode 1 loads its thresholds";
@@ -96,24 +96,24 @@ TEST_F(HotkeysTest, NextPresetSavesThePresetLeftAndLoadsTheNextWrappingAtTheEnd)
   EXPECT_EQ(rig.store.State(PresetCombo), 0) << "the last item wraps to the first";
   EXPECT_EQ(rig.state.PresetName, "A");
   EXPECT_TRUE(Holds("B.patt", "EFFECT CMU = 1"));
-  EXPECT_EQ(rig.state.LightMode, 3);
+  EXPECT_EQ(rig.store.State(ModeCombo), 3);
   EXPECT_EQ(rig.store.State(LevelBar), 25);
   EXPECT_EQ(rig.store.State(ThresholdBarId(1)), 0) << "other modes zero the thresholds";
 }
 
 TEST_F(HotkeysTest, NextModeWrapsFromFiveAndModeOneLoadsThenSavesTheThresholds) {
   WriteFileBytes("setting.dat", "fr1 = 7\r\n");
-  rig.state.LightMode = 5;
+  rig.store.SelectNumber(ModeCombo, 5);
   rig.store.SetState(ModeCombo, 5);
   rig.store.SetState(ThresholdBarId(2), 12);
 
   Press(kShiftAltF7);
-  EXPECT_EQ(rig.state.LightMode, 0);
+  EXPECT_EQ(rig.store.State(ModeCombo), 0);
   EXPECT_EQ(rig.store.State(ModeCombo), 0);
   EXPECT_EQ(rig.store.State(ThresholdBarId(2)), 0);
 
   Pass(kShiftAltF7);
-  EXPECT_EQ(rig.state.LightMode, 1);
+  EXPECT_EQ(rig.store.State(ModeCombo), 1);
   EXPECT_EQ(rig.store.State(ModeCombo), 1);
   EXPECT_EQ(rig.store.State(ThresholdBarId(1)), 7) << "loaded";
   EXPECT_TRUE(Holds("setting.dat", "fr1 = 7")) << "written back after the load";
@@ -184,12 +184,12 @@ TEST_F(HotkeysTest, AllThreePressedTogetherActInTheOrderF6F7F8) {
   WriteFileBytes("B.patt", "EFFECT CMU = 4\r\nEFFECT SDU = 0\r\n");
   ShowPresets({"A", "B"}, 0, "A");
   for (const char* effect : {"Run", "Wave", "Random"}) rig.store.AddItem(EffectCombo, effect);
-  rig.state.LightMode = 2;
+  rig.store.SelectNumber(ModeCombo, 2);
   rig.state.EffectIndex = 1;
 
   Pass("shift alt f6 f7 f8");
   EXPECT_EQ(rig.state.PresetName, "B");
-  EXPECT_EQ(rig.state.LightMode, 5);
+  EXPECT_EQ(rig.store.State(ModeCombo), 5);
   EXPECT_EQ(rig.state.EffectIndex, 1);
 }
 
@@ -205,7 +205,7 @@ TEST_F(HotkeysTest, AHeldCombinationActsOnceAndAgainAfterRelease) {
   int pass = 0;
   for (const auto& p : passes) {
     Pass(p.keys);
-    EXPECT_EQ(rig.state.LightMode, p.mode) << "pass " << pass << " with " << p.keys;
+    EXPECT_EQ(rig.store.State(ModeCombo), p.mode) << "pass " << pass << " with " << p.keys;
     ++pass;
   }
 }

@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, EveryControlOfTheTableIsBuiltWithItsGeometryRangeAndState
       }
       case ControlKind::DropDownList:
         EXPECT_FALSE(static_cast<QComboBox*>(widget)->isEditable());
-        EXPECT_EQ(static_cast<QComboBox*>(widget)->currentIndex(), row.id == ModeCombo ? -1 : row.initial);
+        EXPECT_EQ(static_cast<QComboBox*>(widget)->currentIndex(), row.initial);
         EXPECT_EQ(widget->height(), row.h) << "the closed part is exactly h pixels tall";
         break;
       case ControlKind::ToggleButton:
@@ -247,6 +247,8 @@ TEST_F(MainWindowTest, ButtonsAndScrollBarsWriteTheStoreThenSendTheEvent) {
 }
 
 TEST_F(MainWindowTest, ListsReportOnlyTheLastNotificationOfEachInput) {
+  // A preset may name a light mode without an item: the list then shows none.
+  store.SelectNumber(ModeCombo, -1);
   window.ShowAndRestore();
   QApplication::setActiveWindow(&window);
   auto* mode = Widget<QComboBox>(ModeCombo);

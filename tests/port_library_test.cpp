@@ -149,7 +149,7 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
   Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
   // Mode 4 with a loud first pass lights channels 1..18: data 255, control 11 - 1 - 2 + 4 - 8.
-  state.LightMode = 4;
+  store.SelectNumber(ModeCombo, 4);
   capture.level = 0x7FFF7FFF;
   capture.bins[100] = 1.0f;
 
@@ -227,7 +227,7 @@ struct LoudPassRig : ControllerStateAndPins {
   explicit LoudPassRig(PortLibrary& port) : outputs(state, usb, port, keyboard, dmx) {
     transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
     usb.UsbCheck();
-    state.LightMode = 4;
+    store.SelectNumber(ModeCombo, 4);
     capture.level = 0x7FFF7FFF;
     capture.bins[100] = 1.0f;
     store.SetState(LptToggle, 1);

@@ -54,7 +54,7 @@ TEST_F(PresetsTest, NewPresetFileHoldsTheEightKeysInOrder) {
   store.SetState(StepBar, 200);
   state.LevelValue = 44;
   state.AruValue = 12;
-  state.LightMode = 2;
+  store.SelectNumber(ModeCombo, 2);
   state.EffectIndex = -3;
   state.EffectFileName = "disco.sdu";
   store.SetState(EffectSpeedBar, 4);
@@ -66,7 +66,7 @@ TEST_F(PresetsTest, NewPresetFileHoldsTheEightKeysInOrder) {
 
 TEST_F(PresetsTest, PresetWithOnlyLevel) {
   WriteFileBytes("calm.patt", "Level=10\r\n");
-  state.LightMode = 3;
+  store.SelectNumber(ModeCombo, 3);
   state.EffectIndex = 4;
   state.EffectFileName = "other.sdu";
   store.SetState(BrightBar, 7);
@@ -76,7 +76,7 @@ TEST_F(PresetsTest, PresetWithOnlyLevel) {
   EXPECT_EQ(store.State(AruBar), 1);  // 0 clamped by the bar
   EXPECT_EQ(store.State(BrightBar), 0);
   EXPECT_EQ(store.State(StepBar), 0);
-  EXPECT_EQ(state.LightMode, 0);
+  EXPECT_EQ(store.State(ModeCombo), 0);
   EXPECT_EQ(state.EffectIndex, 0);
   EXPECT_EQ(state.EffectFileName, "effect.sdu");
   EXPECT_EQ(store.State(EffectSpeedBar), 2);
@@ -88,7 +88,6 @@ TEST_F(PresetsTest, ConversionsTruncationAndClamping) {
                  "EFFECT CMU=$3\r\nEFFECT DELAY=$3\r\nEFFECT SDU=200\r\nLevel=99\r\nStep=-4\r\nBright=abc\r\n");
   ShowPreset("x");
   LoadPreset(state, store);
-  EXPECT_EQ(state.LightMode, 3);
   EXPECT_EQ(store.State(ModeCombo), 3);
   EXPECT_EQ(store.State(EffectSpeedBar), 0);  // the C-library rule knows no "$"
   EXPECT_EQ(state.EffectIndex, -56);          // low 8 bits, signed
@@ -99,17 +98,32 @@ TEST_F(PresetsTest, ConversionsTruncationAndClamping) {
   WriteFileBytes("y.patt", "EFFECT CMU=257\r\nEFFECT DELAY=letters\r\n");
   ShowPreset("y");
   LoadPreset(state, store);
-  EXPECT_EQ(state.LightMode, 1);
+  EXPECT_EQ(store.State(ModeCombo), 1);
   EXPECT_EQ(store.State(EffectSpeedBar), 0);
+}
+
+TEST_F(PresetsTest, AModeWithoutAnItemIsKeptAndSavedBack) {
+  for (const char* number : {"9", "-2"}) {
+    SCOPED_TRACE(number);
+    WriteFileBytes("odd.patt", std::string("EFFECT CMU=") + number + "\r\n");
+    ShowPreset("odd");
+    LoadPreset(state, store);
+    EXPECT_EQ(store.State(ModeCombo), std::stoi(number));
+    EXPECT_EQ(store.Text(ModeCombo), "") << "no item is shown for it";
+    state.PresetName = "odd";
+    SavePreset(state, store);
+    EXPECT_NE(ReadFileBytes("odd.patt").value_or("").find(std::string("EFFECT CMU = ") + number + "\r\n"),
+              std::string::npos);
+  }
 }
 
 TEST_F(PresetsTest, MissingPresetChangesNothingAndAnEmptyNameSavesNoHiddenFile) {
   store.SetState(LevelBar, 33);
-  state.LightMode = 4;
+  store.SelectNumber(ModeCombo, 4);
   ShowPreset("gone");
   LoadPreset(state, store);
   EXPECT_EQ(store.State(LevelBar), 33);
-  EXPECT_EQ(state.LightMode, 4);
+  EXPECT_EQ(store.State(ModeCombo), 4);
   EXPECT_FALSE(std::filesystem::exists("gone.patt"));
 
   SavePreset(state, store);  // PresetName is empty
@@ -125,14 +139,14 @@ TEST_F(PresetsTest, SwitchingAToBAndBackRestoresA) {
   store.SetState(BrightBar, 9);
   store.SetState(StepBar, 77);
   store.SetState(EffectSpeedBar, 1);
-  state.LightMode = 2;
+  store.SelectNumber(ModeCombo, 2);
   EnginePass();
 
   SwitchTo("B");
   EXPECT_EQ(store.State(LevelBar), 5);
   EXPECT_EQ(store.State(AruBar), 50);
   EXPECT_EQ(store.State(EffectSpeedBar), 5);
-  EXPECT_EQ(state.LightMode, 0);
+  EXPECT_EQ(store.State(ModeCombo), 0);
   EnginePass();
 
   SwitchTo("A");
@@ -141,7 +155,7 @@ TEST_F(PresetsTest, SwitchingAToBAndBackRestoresA) {
   EXPECT_EQ(store.State(BrightBar), 9);
   EXPECT_EQ(store.State(StepBar), 77);
   EXPECT_EQ(store.State(EffectSpeedBar), 1);
-  EXPECT_EQ(state.LightMode, 2);
+  EXPECT_EQ(store.State(ModeCombo), 2);
   EXPECT_EQ(store.State(ModeCombo), 2);
 }
 

@@ -108,12 +108,12 @@ TEST_F(SettingsFileTest, SwitchesPinsAndThresholdsGoStraightIntoTheControls) {
 TEST_F(SettingsFileTest, ThresholdsAreSavedOnlyInModeOne) {
   WriteFileBytes("setting.dat", "fr1=5\r\n");
   store.SetState(ThresholdBarId(1), 20);
-  state.LightMode = 2;
-  SaveThresholds(state, store);
+  store.SelectNumber(ModeCombo, 2);
+  SaveThresholds(store);
   EXPECT_EQ(ReadFileBytes("setting.dat"), "fr1=5\r\n");
 
-  state.LightMode = 1;
-  SaveThresholds(state, store);
+  store.SelectNumber(ModeCombo, 1);
+  SaveThresholds(store);
   std::string expected = "fr1 = 20\r\n";
   for (int k = 2; k <= 18; ++k) {
     expected += "fr" + std::to_string(k) + " = " + std::to_string(store.State(ThresholdBarId(k))) + "\r\n";

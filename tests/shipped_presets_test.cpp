@@ -38,7 +38,7 @@ std::string Write(const ShippedPreset& preset) {
   store.SetState(StepBar, preset.step);
   state.LevelValue = preset.level;
   state.AruValue = preset.aru;
-  state.LightMode = static_cast<std::int8_t>(preset.mode);
+  store.SelectNumber(ModeCombo, static_cast<std::int8_t>(preset.mode));
   state.EffectIndex = static_cast<std::int8_t>(preset.effect);
   store.SetState(EffectSpeedBar, preset.speed);
   SavePreset(state, store);
