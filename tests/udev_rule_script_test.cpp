@@ -15,6 +15,18 @@ namespace {
 using testing::RunShell;
 using testing::ShellQuote;
 
+// The lines of a rules file that are not comments.
+std::string RuleLines(const std::string& file) {
+  std::string rules;
+  for (std::size_t at = 0; at < file.size();) {
+    const std::size_t end = file.find('\n', at);
+    const std::string text = file.substr(at, end - at + 1);
+    if (text[0] != '#') rules += text;
+    at = end == std::string::npos ? file.size() : end + 1;
+  }
+  return rules;
+}
+
 TEST(UdevRuleScript, WritesARuleForTheGivenIdsOnly) {
   struct Case {
     const char* vid;
@@ -53,14 +65,7 @@ TEST(UdevRuleScript, WritesARuleForTheGivenIdsOnly) {
     const std::string line = "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"" + ids.substr(0, 4) +
                              "\", ATTRS{idProduct}==\"" + ids.substr(5) + "\", TAG+=\"uaccess\"\n";
     // Comments aside, the file holds that one rule.
-    std::string rules;
-    for (std::size_t at = 0; at < rule.size();) {
-      const std::size_t end = rule.find('\n', at);
-      const std::string text = rule.substr(at, end - at + 1);
-      if (text[0] != '#') rules += text;
-      at = end == std::string::npos ? rule.size() : end + 1;
-    }
-    EXPECT_EQ(rules, line) << c.vid << " " << c.pid;
+    EXPECT_EQ(RuleLines(rule), line) << c.vid << " " << c.pid;
   }
 }
 
@@ -72,14 +77,7 @@ TEST(UdevRuleScript, KeyboardLedRuleCoversTheLockLedsOnly) {
                                                ShellQuote(temp.Path() + "rules") + " --keyboard-leds someone");
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const std::string rule = ReadFileBytes(temp.Path() + "rules/71-glimmora-leds.rules").value_or("");
-  std::string rules;
-  for (std::size_t at = 0; at < rule.size();) {
-    const std::size_t end = rule.find('\n', at);
-    const std::string text = rule.substr(at, end - at + 1);
-    if (text[0] != '#') rules += text;
-    at = end == std::string::npos ? rule.size() : end + 1;
-  }
-  EXPECT_EQ(rules,
+  EXPECT_EQ(RuleLines(rule),
             "SUBSYSTEM==\"leds\", KERNEL==\"input*::numlock|input*::capslock|input*::scrolllock\", ACTION==\"add\", "
             "RUN+=\"/bin/chgrp glimmora-leds /sys%p/brightness\", RUN+=\"/bin/chmod g+w /sys%p/brightness\"\n");
   EXPECT_FALSE(std::filesystem::exists(temp.Path() + "rules/70-glimmora.rules"));
