@@ -1,7 +1,5 @@
 #include "engine/beat_tracker.h"
 
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,46 +10,28 @@ namespace {
 // row (about a second) drop the confidence.
 constexpr float kSilentRms = 0.001f;
 constexpr int kSilentHopsToDrop = BeatTracker::kSampleRate / BeatTracker::kHopSamples;
-// The placed beats that refine the period reach back at most this far; they must cover at
-// least kConfidentSeconds for the tempo to be confident.
-constexpr double kRefineSeconds = 8.0;
-constexpr double kConfidentSeconds = 2.0;
 // A placed beat further than this share of a period from the grid breaks the grid.
 constexpr double kOnGrid = 0.2;
 // A rise stands out at this many times the mean rise; the grid moves this share of the way
 // to it.
 constexpr float kStandsOut = 6.0f;
 constexpr double kPhasePull = 0.5;
+// The grid moves to the other lane when the sound confirms that lane's grid this many times
+// as well as the one it follows.
+constexpr float kSwitchMargin = 2.0f;
+constexpr int kChooseEveryHops = 8;  // about 93 ms
 
 }  // namespace
 
-struct BeatTracker::Aubio {
-  Aubio()
-      : tempo(new_aubio_tempo("default", kWindowSamples, kHopSamples, kSampleRate)),
-        input(new_fvec(kHopSamples)),
-        output(new_fvec(1)) {}
-  ~Aubio() {
-    if (tempo != nullptr) del_aubio_tempo(tempo);
-    if (input != nullptr) del_fvec(input);
-    if (output != nullptr) del_fvec(output);
-  }
-  Aubio(const Aubio&) = delete;
-  Aubio& operator=(const Aubio&) = delete;
-
-  aubio_tempo_t* tempo;
-  fvec_t* input;
-  fvec_t* output;
-};
-
-BeatTracker::BeatTracker() : aubio_(std::make_unique<Aubio>()) {}
+BeatTracker::BeatTracker()
+    : lanes_{std::make_unique<TempoLane>(TempoLane::Band::kWhole), std::make_unique<TempoLane>(TempoLane::Band::kLow)} {
+}
 
 BeatTracker::~BeatTracker() = default;
 
 void BeatTracker::Feed(std::span<const std::int16_t> samples) {
-  if (aubio_->tempo == nullptr || aubio_->input == nullptr || aubio_->output == nullptr) return;
-  smpl_t* hop = fvec_get_data(aubio_->input);
   for (const std::int16_t sample : samples) {
-    hop[filled_++] = static_cast<smpl_t>(sample) / 32768.0f;
+    hopSamples_[filled_++] = static_cast<float>(sample) / 32768.0f;
     if (filled_ == kHopSamples) {
       RunHop();
       filled_ = 0;
@@ -61,23 +41,24 @@ void BeatTracker::Feed(std::span<const std::int16_t> samples) {
 }
 
 void BeatTracker::RunHop() {
-  const smpl_t* hop = fvec_get_data(aubio_->input);
   float energy = 0.0f;
-  for (int i = 0; i < kHopSamples; ++i) energy += hop[i] * hop[i];
+  for (const float sample : hopSamples_) energy += sample * sample;
   const bool silent = std::sqrt(energy / kHopSamples) < kSilentRms;
   silentHops_ = silent ? std::min(silentHops_ + 1, kSilentHopsToDrop) : 0;
-  rises_[hop_ % kRiseHops] = std::max(0.0f, energy - previousEnergy_);
-  previousEnergy_ = energy;
 
-  aubio_tempo_do(aubio_->tempo, aubio_->input, aubio_->output);
-  // A beat placed in this hop moves aubio's last beat. Its output sample holds only the
-  // beat's fraction of a hop, which is 0 for a beat on a hop's first sample, so it cannot
-  // tell every beat.
-  const std::uint64_t last = aubio_tempo_get_last(aubio_->tempo);
-  if (last != aubioLast_) {
-    aubioLast_ = last;
-    Place(static_cast<std::int64_t>(last));
+  std::array<std::int64_t, kLanes> placed{};
+  for (int lane = 0; lane < kLanes; ++lane) placed[lane] = lanes_[lane]->Run(hopSamples_.data(), hop_);
+  const int before = active_;
+  ChooseLane();
+  if (active_ != before && lanes_[active_]->Period() > 0) {
+    // The grid takes the new lane's period, and its phase unless that lies near the grid:
+    // the new lane's latest beat carried forward to the last of its grid points so far.
+    const double period = lanes_[active_]->Period();
+    const auto latest = static_cast<double>(lanes_[active_]->Latest());
+    const double hopEnd = static_cast<double>(fed_ + kHopSamples);
+    placed[active_] = static_cast<std::int64_t>(latest + std::floor((hopEnd - 1 - latest) / period) * period);
   }
+  if (placed[active_] >= 0) Place(placed[active_]);
   if (period_ > 0) CorrectPhase();
   // Every grid point this hop reached.
   const std::int64_t hopEnd = fed_ + kHopSamples;
@@ -90,7 +71,7 @@ void BeatTracker::RunHop() {
   }
   if (silentHops_ >= kSilentHopsToDrop) {
     period_ = 0;
-    placedCount_ = 0;
+    for (const auto& lane : lanes_) lane->Forget();
   }
   const float onBeat = period_ > 0 ? RisesOnBeats() : 0.0f;
   onBeatShare_.store(onBeat, std::memory_order_relaxed);
@@ -99,13 +80,17 @@ void BeatTracker::RunHop() {
   if (period_ > 0) bpm_.store(static_cast<float>(60.0 * kSampleRate / period_), std::memory_order_relaxed);
 }
 
+void BeatTracker::ChooseLane() {
+  // A few times a second is soon enough.
+  if (hop_ % kChooseEveryHops != 0) return;
+  for (int lane = 0; lane < kLanes; ++lane) laneLift_[lane] = lanes_[lane]->OwnGridLift(hop_, kNearHops);
+  const int other = 1 - active_;
+  if (laneLift_[other] >= kOnBeatLift && laneLift_[other] > kSwitchMargin * laneLift_[active_]) active_ = other;
+}
+
 void BeatTracker::Place(std::int64_t at) {
-  placed_[placedCount_ % kPlacedKept] = at;
-  ++placedCount_;
-  const float aubioBpm = aubio_tempo_get_bpm(aubio_->tempo);
-  if (aubioBpm <= 0) return;
   const double previous = period_;
-  period_ = RefinedPeriod(60.0 * kSampleRate / aubioBpm);
+  period_ = lanes_[active_]->Period();
   if (period_ <= 0) return;
   // A beat near the grid we keep leaves its phase alone: the rises in loudness correct it.
   if (previous > 0) {
@@ -124,32 +109,14 @@ void BeatTracker::CorrectPhase() {
   if (checked_ == counted_ || hop_ != counted_ / kHopSamples + kNearHops) return;
   checked_ = counted_;
   const std::int64_t beatHop = counted_ / kHopSamples;
+  const TempoLane& lane = *lanes_[active_];
   std::int64_t best = -1;
   for (std::int64_t h = std::max<std::int64_t>(0, beatHop - kNearHops); h <= hop_; ++h) {
-    if (best < 0 || rises_[h % kRiseHops] > rises_[best % kRiseHops]) best = h;
+    if (best < 0 || lane.Rise(h) > lane.Rise(best)) best = h;
   }
-  float total = 0;
-  for (const float rise : rises_) total += rise;
-  if (best < 0 || rises_[best % kRiseHops] < kStandsOut * total / kRiseHops) return;
+  if (best < 0 || lane.Rise(best) < kStandsOut * lane.MeanRise()) return;
   const double offset = static_cast<double>(best * kHopSamples - counted_);
   next_ += std::clamp(kPhasePull * offset, -period_ / 4, period_ / 4);
-}
-
-double BeatTracker::RefinedPeriod(double period) const {
-  const std::int64_t newest = placed_[(placedCount_ - 1) % kPlacedKept];
-  const int kept = std::min(placedCount_, kPlacedKept);
-  // The oldest placed beat within reach that sits on the grid of the newest, with all those
-  // between; the grid breaks at the first that does not.
-  double refined = 0;
-  for (int back = 1; back < kept; ++back) {
-    const std::int64_t older = placed_[(placedCount_ - 1 - back) % kPlacedKept];
-    const double span = static_cast<double>(newest - older);
-    if (span > kRefineSeconds * kSampleRate) break;
-    const double periods = std::round(span / period);
-    if (periods < 1 || std::abs(span / period - periods) > kOnGrid) break;
-    if (span >= kConfidentSeconds * kSampleRate) refined = span / periods;
-  }
-  return refined;
 }
 
 void BeatTracker::Count(std::int64_t at) {
@@ -168,7 +135,7 @@ float BeatTracker::RisesOnBeats() const {
   float near = 0;
   int beat = std::max(0, countedCount_ - kCountedKept);
   for (std::int64_t h = first; h <= last; ++h) {
-    const float rise = rises_[h % kRiseHops];
+    const float rise = lanes_[active_]->Rise(h);
     total += rise;
     // The counted beats are in order: skip those too far behind this hop.
     while (beat < countedCount_ - 1 && countedHops_[beat % kCountedKept] < h - kNear) ++beat;
@@ -183,7 +150,7 @@ float BeatTracker::RisesOnBeats() const {
 void BeatTracker::Reset() {
   silentHops_ = kSilentHopsToDrop;
   period_ = 0;
-  placedCount_ = 0;
+  for (const auto& lane : lanes_) lane->Forget();
   confident_.store(false, std::memory_order_relaxed);
 }
 

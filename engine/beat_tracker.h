@@ -1,25 +1,28 @@
 // Beat tracking of the captured sound with aubio's tempo object: the samples the spectrum is
 // made from are fed in as they arrive, in hops of kHopSamples (about 11.6 ms at 22050 Hz).
 //
+// Two lanes listen (engine/tempo_lane.h): aubio on the whole sound, and aubio on its low
+// band alone, which still hears a kick drum under a bed of noise as loud as the music. The
+// grid follows the whole sound's lane unless the sound confirms the low band's grid
+// twice as well, and back likewise.
+//
 // aubio places beats on its tempo grid, but not every beat it predicts comes out of it, so
 // the tracker keeps a grid of its own: a beat is counted in every hop that reaches the next
 // grid point. An aubio beat sets the grid's phase when it falls off that grid (a new grid, or
 // the music moved); one near the grid leaves it alone, as aubio's phase is coarse and runs
 // early at fast tempi. Instead the grid follows the music: a few hops after each counted
 // beat, the strongest rise in loudness around it, when it stands out, pulls the grid half
-// way to it. The tempo is refined from the aubio beats of the last few seconds:
-// the time between the oldest and the newest divided by the whole number of periods between
-// them, which evens out aubio's coarse period.
+// way to it. The tempo is the lane's, refined from its aubio beats of the last few seconds.
 //
 // The tempo counts as confident once aubio's beats have stayed on one grid for a few seconds
 // and the sound really rises on that grid: the rises in loudness (energy from one hop to the
-// next) over the last seconds must fall within kNearHops of a counted beat at least
+// next, in the lane's band) over the last seconds must fall within kNearHops of a counted beat at least
 // kOnBeatLift times as often as rises spread evenly would. aubio keeps placing beats on a pad or on noise; this tells
 // them apart. A second of silence, or beats that leave the grid, drop it, so that a pause in the music or a beatless
 // passage hands the running lights back to their own speed.
 //
 // Threads: Feed and Reset from one thread at a time (the capture's reading thread); Take on
-// the engine thread; Tempo on any thread. aubio's buffers are made in the constructor; Feed
+// the engine thread; Tempo on any thread. aubio's objects are made in the constructor; Feed
 // allocates nothing.
 #pragma once
 
@@ -30,14 +33,14 @@
 #include <span>
 
 #include "engine/beat_source.h"
+#include "engine/tempo_lane.h"
 
 namespace glimmora {
 
 class BeatTracker : public BeatSource {
  public:
-  static constexpr int kSampleRate = 22050;
-  static constexpr int kHopSamples = 256;
-  static constexpr int kWindowSamples = 1024;
+  static constexpr int kSampleRate = TempoLane::kSampleRate;
+  static constexpr int kHopSamples = TempoLane::kHopSamples;
   static constexpr int kNearHops = 4;  // about 46 ms
   static constexpr float kOnBeatLift = 2.0f;
 
@@ -62,10 +65,10 @@ class BeatTracker : public BeatSource {
 
  private:
   void RunHop();
-  // A beat aubio placed at sample `at`.
+  // Takes the lane whose beats the sound confirms best.
+  void ChooseLane();
+  // A beat the active lane's aubio placed at sample `at`.
   void Place(std::int64_t at);
-  // The period refined from the placed beats, or 0 while they do not sit on one grid.
-  double RefinedPeriod(double period) const;
   void Count(std::int64_t at);
   // Moves the grid towards the rise in loudness that stands out around the latest counted beat.
   void CorrectPhase();
@@ -73,24 +76,20 @@ class BeatTracker : public BeatSource {
   // a counted beat.
   float RisesOnBeats() const;
 
-  struct Aubio;  // aubio's tempo object and its two vectors; touched by the feeding thread only
-  std::unique_ptr<Aubio> aubio_;
-
   // Feeding thread only. Sample positions count from the first sample fed.
-  int filled_ = 0;        // samples in the hop being gathered
-  std::int64_t fed_ = 0;  // samples fed before the current hop
-  int silentHops_ = 0;    // consecutive silent hops
-  std::uint64_t aubioLast_ = 0;
-  static constexpr int kPlacedKept = 32;
-  std::array<std::int64_t, kPlacedKept> placed_{};  // aubio's latest beats, a ring
-  int placedCount_ = 0;
-  double period_ = 0;                     // samples per beat, refined; 0: no grid
-  std::int64_t counted_ = -1;             // the latest beat counted
-  double next_ = 0;                       // the next grid point; valid while period_ > 0
-  static constexpr int kRiseHops = 384;   // about 4.5 s
-  std::array<float, kRiseHops> rises_{};  // rise in energy of each hop, a ring by hop number
-  std::int64_t hop_ = 0;                  // number of the current hop
-  float previousEnergy_ = 0;
+  static constexpr int kLanes = 2;
+  std::array<std::unique_ptr<TempoLane>, kLanes> lanes_;  // the whole sound, its low band
+  std::array<float, kLanes> laneLift_{};
+  int active_ = 0;  // the lane the grid follows
+  std::array<float, kHopSamples> hopSamples_{};
+  int filled_ = 0;             // samples in the hop being gathered
+  std::int64_t fed_ = 0;       // samples fed before the current hop
+  int silentHops_ = 0;         // consecutive silent hops
+  double period_ = 0;          // samples per beat, refined; 0: no grid
+  std::int64_t counted_ = -1;  // the latest beat counted
+  double next_ = 0;            // the next grid point; valid while period_ > 0
+  static constexpr int kRiseHops = TempoLane::kRiseHops;
+  std::int64_t hop_ = 0;       // number of the current hop
   std::int64_t checked_ = -1;  // the latest counted beat whose phase was checked
   static constexpr int kCountedKept = 32;
   std::array<std::int64_t, kCountedKept> countedHops_{};  // hop numbers of the latest counted beats

@@ -57,6 +57,8 @@ TEST(BeatTracker, FollowsGeneratedTracks) {
       // while after a change.
       {"kick 174", Groove::kFourOnTheFloor, 174, 0, 0, false, 0, 20},
       {"kick 120 then 128", Groove::kFourOnTheFloor, 120, 128, 15, false, 0, 30},
+      // A noise bed as loud as the drums: the kick is heard in the low band.
+      {"kick 128 under pink noise as loud", Groove::kFourOnTheFloor, 128, 0, 0, true, 0, 20},
   };
   for (const TrackRecipe& recipe : recipes) {
     SCOPED_TRACE(recipe.name);
