@@ -36,13 +36,9 @@ stop_all() {
 }
 trap stop_all EXIT
 
-# CPU time of all the threads of the processes, in nanoseconds (the scheduler's own count).
-cpu() {
-  for p in "$@"; do cat /proc/"$p"/task/*/schedstat 2>/dev/null; done | awk '{n += $1} END {printf "%.0f", n}'
-}
-switches() {
-  for p in "$@"; do cat /proc/"$p"/task/*/status 2>/dev/null; done | awk '/ctxt_switches/ {n += $2} END {print n}'
-}
+# shellcheck source=measure_session.sh
+source "$source_dir/scripts/measure_session.sh"
+
 percent() { awk -v t="$1" -v s="$seconds" 'BEGIN {printf "%.2f", 100 * t / 1e9 / s}'; }
 
 # Measures for $seconds: sets server_ns, program_ns and program_wakeups (per second).
@@ -64,44 +60,6 @@ measure() {
   fi
 }
 
-start_server() {
-  mkdir -p "$work/pulse" "$work/runtime" "$work/run"
-  export HOME="$work/pulse" XDG_RUNTIME_DIR="$work/pulse" PULSE_RUNTIME_PATH="$work/pulse"
-  export PULSE_STATE_PATH="$work/pulse" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-  local sink_args="rate=48000 channels=2 format=float32le"
-  servers=()
-  if [ "$1" = pipewire ]; then
-    dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" 2>/dev/null &
-    pids+=($!)
-    for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.1; done
-    for daemon in pipewire wireplumber pipewire-pulse; do
-      "$daemon" >>"$work/pulse/log" 2>&1 &
-      servers+=($!)
-      pids+=($!)
-      for _ in $(seq 100); do [ "$daemon" != pipewire ] || [ -S "$work/pulse/pipewire-0" ] && break; sleep 0.1; done
-    done
-    for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
-    export PULSE_SERVER="unix:$work/pulse/native"
-    pactl load-module module-null-sink sink_name=measure $sink_args >/dev/null
-    for _ in $(seq 50); do pactl set-default-sink measure 2>/dev/null && break; sleep 0.2; done
-    pactl set-default-source measure.monitor
-  else
-    cat >"$work/pulse/startup.pa" <<EOT
-load-module module-null-sink sink_name=measure $sink_args
-load-module module-native-protocol-unix
-load-module module-suspend-on-idle
-set-default-sink measure
-set-default-source measure.monitor
-EOT
-    pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --use-pid-file=no \
-      --log-target=file:"$work/pulse/log" -F "$work/pulse/startup.pa" 2>/dev/null &
-    servers+=($!)
-    pids+=($!)
-    for _ in $(seq 100); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
-    export PULSE_SERVER="unix:$work/pulse/native"
-  fi
-}
-
 # A few chords over a beat, sounding through every band the program shows.
 start_music() {
   sox -n -r 48000 -c 2 -b 16 -e signed -t raw - synth 3600 sine 110 sine 277 sine 440 sine 1320 sine 5000 \
@@ -109,24 +67,6 @@ start_music() {
     pacat --raw --rate=48000 --channels=2 --format=s16le --latency-msec=250 2>/dev/null &
   music=$!
   pids+=("$music")
-}
-
-start_program() {
-  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 640x480x24 3>"$work/display" 2>/dev/null &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$work/display")"
-  trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do xwininfo -name panel >/dev/null 2>&1 && break; sleep 0.1; done
-  cp "$build/run/glimmora" "$build/run/libglimmora-port.so" "$build/run/libglimmora-dmx.so" "$work/run/"
-  cp "$source_dir"/data/* "$work/run/"
-  # Without raw port access, as a desktop user runs it.
-  (cd "$work/run" && XDG_RUNTIME_DIR="$work/runtime" exec setpriv --bounding-set -sys_rawio ./glimmora \
-    >"$work/program.log" 2>&1) &
-  program=$!
-  pids+=("$program")
-  sleep 5
 }
 
 # A left click on the program's tray icon shows its window; true once it is viewable.
@@ -156,10 +96,11 @@ row() { # situation, server baseline ns, server ns, program ns
 for server in $servers_wanted; do
   work=$(mktemp -d)
   program=""
-  start_server "$server"
+  start_sound_server "$server" "rate=48000 channels=2 format=float32le"
   sleep 3
   measure
   silence_alone=$server_ns
+  start_desktop
   start_program
   measure
   silence_server=$server_ns silence_program=$program_ns silence_wakeups=$program_wakeups
