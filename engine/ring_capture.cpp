@@ -18,8 +18,13 @@ void RingCapture::Spectrum(std::span<float, kSpectrumBins> out) {
 
 void RingCapture::Take() {
   const SampleRing::Tally tally = ring_.Count();
-  if (tally.version == version_) return;
-  if (tally.zeros >= kSpectrumSamples) {
+  bool stale = false;
+  if (staleAfter_ != std::chrono::steady_clock::duration::max()) {
+    const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    stale = now - tally.written > staleAfter_.count();
+  }
+  if (tally.version == version_ && stale == stale_) return;
+  if (stale || tally.zeros >= kSpectrumSamples) {
     spectrum_.fill(0.0f);
     level_ = 0;
   } else {
@@ -28,6 +33,7 @@ void RingCapture::Take() {
     analysis_.Magnitudes(latest_, spectrum_);
   }
   version_ = tally.version;
+  stale_ = stale;
 }
 
 }  // namespace glimmora

@@ -9,11 +9,18 @@
 // and latest samples that are all 0 give 0s without a transform, so silence and passes
 // faster than the sound arrives cost no FFT.
 //
+// A capture made with a staleness limit answers silence while the latest write is older than
+// that (a live stream that stalls must not repeat its last sound). Level decides it together
+// with the samples it takes: samples that arrive after a stall between a pass's Level and
+// its Spectrum are answered by the next pass, in both, never as a sounding spectrum after a
+// silent level.
+//
 // Threads: Level and Spectrum on the engine thread only; the ring takes its writes from
 // any one other thread.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 #include "engine/capture.h"
@@ -24,6 +31,9 @@ namespace glimmora {
 
 class RingCapture : public Capture {
  public:
+  RingCapture() = default;
+  explicit RingCapture(std::chrono::steady_clock::duration staleAfter) : staleAfter_(staleAfter) {}
+
   SampleRing& Ring() { return ring_; }
   const SampleRing& Ring() const { return ring_; }
 
@@ -36,12 +46,15 @@ class RingCapture : public Capture {
 
   SampleRing ring_;
   SpectrumAnalysis analysis_;
-  // Engine thread only: the latest samples, the last answers with the ring's version they
-  // were computed for, and whether Level took them for the Spectrum that follows.
+  std::chrono::steady_clock::duration staleAfter_ = std::chrono::steady_clock::duration::max();
+  // Engine thread only: the latest samples, the last answers with the ring's version and
+  // staleness they were computed for, and whether Level took them for the Spectrum that
+  // follows.
   std::array<std::int16_t, kSpectrumSamples> latest_{};
   std::array<float, kSpectrumBins> spectrum_{};
   std::uint32_t level_ = 0;
   std::uint64_t version_ = 0;
+  bool stale_ = false;
   bool levelTaken_ = false;
 };
 

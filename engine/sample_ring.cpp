@@ -1,6 +1,7 @@
 #include "engine/sample_ring.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace glimmora {
 
@@ -8,8 +9,10 @@ void SampleRing::Write(std::span<const std::int16_t> samples) {
   if (samples.size() > kCapacity) samples = samples.last(kCapacity);
   const auto sound = std::find_if(samples.rbegin(), samples.rend(), [](std::int16_t s) { return s != 0; });
   const auto zeros = static_cast<std::uint64_t>(sound - samples.rbegin());
+  const std::int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
   std::lock_guard lock(mutex_);
   ++tally_.version;
+  tally_.written = now;
   tally_.zeros = sound == samples.rend() ? tally_.zeros + zeros : zeros;
   const std::size_t first = std::min(samples.size(), kCapacity - next_);
   std::copy_n(samples.begin(), first, samples_.begin() + static_cast<std::ptrdiff_t>(next_));
@@ -22,6 +25,7 @@ void SampleRing::Clear() {
   samples_.fill(0);
   ++tally_.version;
   tally_.zeros = kCapacity;
+  tally_.written = 0;
 }
 
 SampleRing::Tally SampleRing::Count() const {

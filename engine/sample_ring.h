@@ -1,4 +1,5 @@
-// The latest captured samples: 16-bit signed, mono, 22050 Hz, newest last.
+// The latest captured samples: 16-bit signed, mono, 22050 Hz, newest last, and when the
+// latest of them were written.
 //
 // Threads: one writer (the sound server's callback thread calls Write and Clear) and any
 // number of readers (the engine thread calls Latest). A short mutex guards the buffer; no
@@ -28,16 +29,19 @@ class SampleRing {
   struct Tally {
     std::uint64_t version = 0;  // changes with every Write and Clear
     std::uint64_t zeros = 0;    // how many of the latest samples are 0, counted from the newest
+    // steady_clock time of the latest Write, in its own ticks; 0: nothing written since the
+    // ring was made or cleared.
+    std::int64_t written = 0;
   };
   // What a reader needs to know whether the latest samples can have changed since it last
-  // looked, and whether they are silence, without copying them.
+  // looked, whether they are silence and how old they are, without copying them.
   Tally Count() const;
 
  private:
   mutable std::mutex mutex_;
   std::array<std::int16_t, kCapacity> samples_{};  // guarded by mutex_
   std::size_t next_ = 0;                           // guarded by mutex_; slot of the next write
-  Tally tally_{0, kCapacity};                      // guarded by mutex_
+  Tally tally_{0, kCapacity, 0};                   // guarded by mutex_
 };
 
 }  // namespace glimmora

@@ -3,15 +3,17 @@
 // sound, silence filling the window, one sample after silence, a clear) its level and
 // spectrum equal those computed afresh from the ring's latest samples, however often asked.
 // A pass's level and spectrum come from the same samples, also when sound arrives between the
-// two calls.
+// two calls, and agree on whether a live capture's samples are stale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "engine/fft_analysis.h"
@@ -89,6 +91,37 @@ TEST(SpectrumReuse, APassesSpectrumComesFromTheSamplesOfItsLevel) {
   EXPECT_NE(capture.Level(), 0u);
   capture.Spectrum(spectrum);
   EXPECT_FALSE(std::all_of(spectrum.begin(), spectrum.end(), [](float m) { return m == 0.0f; }));
+}
+
+// A live capture that has heard nothing for longer than its limit answers silence, whatever
+// its ring holds. The stream delivering again between a pass's two calls (as after a pause)
+// is answered by the next pass in both: a silent level with a sounding spectrum would light
+// nothing in the level-meter modes and keep the lights dark for a whole sounding pass.
+TEST(SpectrumReuse, StaleSamplesAnswerSilenceAndAPassAgreesWithItselfWhenTheyTurnFresh) {
+  auto silent = [](const std::array<float, kSpectrumBins>& s) {
+    return std::all_of(s.begin(), s.end(), [](float m) { return m == 0.0f; });
+  };
+  std::array<float, kSpectrumBins> spectrum;
+
+  RingCapture stalled(std::chrono::milliseconds(20));
+  stalled.Ring().Write(Tone(kSpectrumSamples, 100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(stalled.Level(), 0u);
+  stalled.Spectrum(spectrum);
+  EXPECT_TRUE(silent(spectrum));
+
+  RingCapture capture(std::chrono::milliseconds(500));  // nothing heard yet: stale
+  EXPECT_EQ(capture.Level(), 0u);
+  capture.Ring().Write(Tone(220, 100));
+  capture.Spectrum(spectrum);
+  EXPECT_TRUE(silent(spectrum)) << "a sounding spectrum after a silent level";
+
+  std::array<std::int16_t, kSpectrumSamples> latest;
+  capture.Ring().Latest(latest);
+  EXPECT_EQ(capture.Level(), LevelWord(latest));
+  EXPECT_NE(LevelWord(latest), 0u);
+  capture.Spectrum(spectrum);
+  EXPECT_FALSE(silent(spectrum));
 }
 
 }  // namespace

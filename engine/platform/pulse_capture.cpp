@@ -2,7 +2,6 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -24,8 +23,6 @@ constexpr pa_usec_t kConnectLimitUsec = 5'000'000;  // a server that does not an
 // Samples older than this answer silence: a recording stream delivers every 10 ms or so, and
 // nothing while the server has suspended an idle source.
 constexpr std::chrono::milliseconds kStaleAfter{500};
-
-std::int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
 }  // namespace
 
@@ -135,7 +132,6 @@ struct PulseCapture::Connection {
     CloseStream();
     owner->samples_.Ring().Clear();
     owner->beats_.Reset();
-    owner->lastWrite_.store(0, std::memory_order_relaxed);
     if (device.empty()) {
       SetState(CaptureState::kLost, "the sound server has no such source");
       return;
@@ -370,7 +366,6 @@ struct PulseCapture::Connection {
         const std::span samples(static_cast<const std::int16_t*>(data), bytes / sizeof(std::int16_t));
         connection->owner->samples_.Ring().Write(samples);
         connection->owner->beats_.Feed(samples);
-        connection->owner->lastWrite_.store(Now(), std::memory_order_relaxed);
       }
       pa_stream_drop(stream);
     }
@@ -388,7 +383,7 @@ struct PulseCapture::Connection {
   }
 };
 
-PulseCapture::PulseCapture() = default;
+PulseCapture::PulseCapture() : samples_(kStaleAfter) {}
 
 std::vector<SoundSourceEntry> PulseCapture::Sources() const {
   std::lock_guard lock(sourcesMutex_);
@@ -429,20 +424,9 @@ void PulseCapture::SelectSource(const std::string& name) {
   pa_threaded_mainloop_unlock(connection_->loop);
 }
 
-bool PulseCapture::Stale() const {
-  const std::chrono::steady_clock::duration age(Now() - lastWrite_.load(std::memory_order_relaxed));
-  return age > kStaleAfter;
-}
+std::uint32_t PulseCapture::Level() { return samples_.Level(); }
 
-std::uint32_t PulseCapture::Level() { return Stale() ? 0 : samples_.Level(); }
-
-void PulseCapture::Spectrum(std::span<float, kSpectrumBins> out) {
-  if (Stale()) {
-    std::fill(out.begin(), out.end(), 0.0f);
-  } else {
-    samples_.Spectrum(out);
-  }
-}
+void PulseCapture::Spectrum(std::span<float, kSpectrumBins> out) { samples_.Spectrum(out); }
 
 PulseCapture::~PulseCapture() {
   if (!connection_ || connection_->loop == nullptr) return;

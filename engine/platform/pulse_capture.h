@@ -75,15 +75,12 @@ class PulseCapture : public Capture, public SoundSources {
  private:
   struct Connection;  // the PulseAudio objects; touched only under the mainloop lock
 
-  bool Stale() const;
   void SetSources(std::vector<SoundSourceEntry> sources);
   void SetDevice(const std::string& device);
 
   RingCapture samples_;
   BeatTracker beats_;
   std::atomic<CaptureState> state_{CaptureState::kStopped};
-  // steady_clock time of the latest samples written, in its own ticks; 0: none yet.
-  std::atomic<std::int64_t> lastWrite_{0};
   mutable std::mutex sourcesMutex_;
   std::string choice_{kPlayedSound};       // guarded by sourcesMutex_
   std::string device_;                     // guarded by sourcesMutex_
