@@ -15,6 +15,12 @@
 // The running lights never light more than 8 channels, so only the level meter's answer to a
 // burst counts. Reports median and 95th percentile of each in milliseconds as counters. Needs
 // root (the daemons run in a private network namespace with only loopback).
+//
+// Each burst lit late (USB after 25 ms or DMX after 40 ms) is written to stderr as a timeline
+// from shortly before its first sample was played: the engine's passes (their level, whether
+// the spectrum sounded, the time of the ring's latest fragment and how many fragments came
+// since the pass before), the looks between a line's channels, the sleeps the engine asked
+// for, the USB reports and olad's DMX frames with the number of channels they light.
 #include <benchmark/benchmark.h>
 #include <ola/Callback.h>
 #include <ola/DmxBuffer.h>
@@ -30,6 +36,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -82,10 +89,83 @@ std::string RunDir() {
   return self.substr(0, self.rfind('/') + 1) + "run/";
 }
 
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// What happened around one burst, in order, from the engine's, the devices' and olad's threads.
+class Trace {
+ public:
+  enum class Kind { kPass, kLook, kSleep, kUsb, kDmx };
+  struct Event {
+    Clock::time_point at;
+    Kind kind;
+    int value;  // the pass's input level; the sleep in ms; the channels a report or frame lights
+    bool sounding = false;
+    Clock::time_point fragment{};  // passes: when the ring's latest samples were written
+    std::uint64_t fragments = 0;   // passes: writes to the ring since the pass before
+    int heard = 0;                 // passes: samples in the ring since its first that is not 0
+  };
+  Trace() { events_.reserve(4096); }
+  void Add(const Event& event) {
+    std::lock_guard lock(mutex_);
+    if (events_.size() < events_.capacity()) events_.push_back(event);
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+  }
+  // The timeline in ms from `played`, from 40 ms before it up to 5 ms after `until`.
+  void Print(int burst, Clock::time_point played, Clock::time_point until) const {
+    std::lock_guard lock(mutex_);
+    std::fprintf(stderr, "burst %d (ms from its first played sample):\n", burst);
+    for (const Event& e : events_) {
+      if (e.at < played - 40ms || e.at > until + 5ms) continue;
+      const double at = Millis(e.at - played);
+      switch (e.kind) {
+        case Kind::kPass:
+          std::fprintf(stderr, "  %7.2f pass level %5d %s, %4d samples of sound, latest fragment at %7.2f, %llu new\n",
+                       at, e.value, e.sounding ? "sounding" : "silent  ", e.heard, Millis(e.fragment - played),
+                       static_cast<unsigned long long>(e.fragments));
+          break;
+        case Kind::kLook:
+          std::fprintf(stderr, "  %7.2f look between channels: %s\n", at, e.sounding ? "sounding" : "silent");
+          break;
+        case Kind::kSleep:
+          std::fprintf(stderr, "  %7.2f sleep %d ms\n", at, e.value);
+          break;
+        case Kind::kUsb:
+          std::fprintf(stderr, "  %7.2f usb report, %d lit\n", at, e.value);
+          break;
+        case Kind::kDmx:
+          std::fprintf(stderr, "  %7.2f dmx frame, %d lit\n", at, e.value);
+          break;
+      }
+    }
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+};
+
+// The engine's clock, noting each sleep it asks for.
+class TracedClock : public glimmora::Clock {
+ public:
+  explicit TracedClock(Trace& trace) : trace_(trace) {}
+  void SleepMs(int milliseconds, std::stop_token stop) override {
+    trace_.Add({std::chrono::steady_clock::now(), Trace::Kind::kSleep, milliseconds});
+    clock_.SleepMs(milliseconds, stop);
+  }
+
+ private:
+  Trace& trace_;
+  SleepClock clock_;
+};
+
 // One controller whose reports are kept: the time of the first report after which at least
 // kLitChannels channels are lit (each pin drives its own channel).
 class TimedHidTransport : public HidTransport {
  public:
+  explicit TimedHidTransport(Trace& trace) : trace_(trace) {}
   std::vector<HidDeviceRecord> Enumerate() override { return {{"timed", kVendor, kProduct, 1}}; }
   HidHandle OpenPath(const std::string&) override { return this; }
   void Close(HidHandle) override {}
@@ -93,9 +173,11 @@ class TimedHidTransport : public HidTransport {
     std::lock_guard lock(mutex_);
     if (length >= 2 && data[1] < 192) {
       ports_[data[1] >> 6] = data[1] & 63;
-      if (std::popcount(ports_[0]) + std::popcount(ports_[1]) + std::popcount(ports_[2]) >= kLitChannels && !lit_) {
-        lit_ = Clock::now();
-      }
+      const int lit = std::popcount(ports_[0]) + std::popcount(ports_[1]) + std::popcount(ports_[2]);
+      const Clock::time_point now = Clock::now();
+      if (lit != traced_) trace_.Add({now, Trace::Kind::kUsb, lit});
+      traced_ = lit;
+      if (lit >= kLitChannels && !lit_) lit_ = now;
     }
     return static_cast<int>(length);
   }
@@ -109,8 +191,10 @@ class TimedHidTransport : public HidTransport {
   }
 
  private:
+  Trace& trace_;
   mutable std::mutex mutex_;
   unsigned ports_[3] = {};  // the pins of ports C, B, D, as the last reports set them
+  int traced_ = 0;          // the channels lit by the last report
   std::optional<Clock::time_point> lit_;
 };
 
@@ -191,8 +275,9 @@ class BurstPlayer {
 // sounding pass can be told apart from the pass that first lit it.
 class TimedCapture : public Capture {
  public:
-  explicit TimedCapture(Capture& capture) : capture_(capture) {}
+  TimedCapture(PulseCapture& capture, Trace& trace) : capture_(capture), trace_(trace) {}
   std::uint32_t Level() override {
+    passStart_ = Clock::now();
     level_ = capture_.Level();
     levelRead_ = true;
     return level_;
@@ -204,8 +289,20 @@ class TimedCapture : public Capture {
     std::array<float, kSlots> bands;
     KeyLevels keys;
     SumBands(out, bands, keys);
+    const bool sounding = !IsSilent(bands[kTotalSlot]);
+    if (passLevel) {
+      const SampleRing::Tally tally = capture_.Ring().Count();
+      const Clock::time_point written{Clock::duration(tally.written)};
+      capture_.Ring().Latest(latest_);
+      const auto sound = std::find_if(latest_.begin(), latest_.end(), [](std::int16_t v) { return v != 0; });
+      trace_.Add({passStart_, Trace::Kind::kPass, InputLevelOf(level_), sounding, written, tally.version - version_,
+                  static_cast<int>(latest_.end() - sound)});
+      version_ = tally.version;
+    } else {
+      trace_.Add({Clock::now(), Trace::Kind::kLook, 0, sounding});
+    }
     std::lock_guard lock(mutex_);
-    if (!IsSilent(bands[kTotalSlot]) && !sounding_) {
+    if (sounding && !sounding_) {
       sounding_ = Clock::now();
       if (passLevel && InputLevelOf(level_) == 0) ++levelBehind_;
     }
@@ -225,9 +322,14 @@ class TimedCapture : public Capture {
   }
 
  private:
-  Capture& capture_;
-  std::uint32_t level_ = 0;  // engine thread only
-  bool levelRead_ = false;   // engine thread only
+  PulseCapture& capture_;
+  Trace& trace_;
+  // Engine thread only:
+  std::uint32_t level_ = 0;
+  bool levelRead_ = false;
+  Clock::time_point passStart_;
+  std::uint64_t version_ = 0;  // the ring's version at the pass before
+  std::array<std::int16_t, SampleRing::kCapacity> latest_{};
   mutable std::mutex mutex_;
   std::optional<Clock::time_point> sounding_;  // the first sounding spectrum since Forget
   int levelBehind_ = 0;
@@ -238,9 +340,12 @@ struct DmxWatcher {
   void OnDmx(const ola::client::DMXMetadata&, const ola::DmxBuffer& data) {
     litCount = 0;
     for (unsigned c = 0; c < 18; ++c) litCount += data.Get(c) == 255 ? 1 : 0;
-    if (litCount >= kLitChannels && !lit) lit = Clock::now();
+    const Clock::time_point now = Clock::now();
+    trace->Add({now, Trace::Kind::kDmx, litCount});
+    if (litCount >= kLitChannels && !lit) lit = now;
   }
   void OnRegistered(const ola::client::Result& result) { registered = result.Success(); }
+  Trace* trace = nullptr;
   int litCount = -1;
   std::optional<Clock::time_point> lit;
   bool registered = false;
@@ -252,8 +357,6 @@ double Percentile(std::vector<double> values, double p) {
   const auto index = static_cast<std::size_t>(std::ceil(p * static_cast<double>(values.size()))) - 1;
   return values[std::min(index, values.size() - 1)];
 }
-
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Argument: 0 no effect, 1 the running lights playing between the bursts.
 void BM_NoiseBurstToLight(benchmark::State& bench) {
@@ -277,7 +380,8 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
   store.SetChangeNotifier([] {});
   state.UsbVendorId = kVendor;
   state.UsbProductId = kProduct;
-  TimedHidTransport transport;
+  Trace trace;
+  TimedHidTransport transport(trace);
   UsbLink usb(state, transport);
   usb.UsbCheck();
   PortLibrary port(RunDir());
@@ -289,10 +393,10 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
     return;
   }
   FrameFanOut outputs(state, usb, port, keyboard, dmx);
-  SleepClock clock;
+  TracedClock clock(trace);
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
-  TimedCapture timedCapture(capture);
+  TimedCapture timedCapture(capture, trace);
   Engine engine(state, store, timedCapture, clock, outputs, channels, indicators, keys, selectionOps, 1);
   store.SelectNumber(ModeCombo, 4);
   TempWorkingDirectory folder;
@@ -313,6 +417,7 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
     return;
   }
   DmxWatcher watcher;
+  watcher.trace = &trace;
   ola::io::SelectServer* server = testing::WatchUniverseOne(wrapper, watcher);
   auto runOla = [&](Clock::duration limit, auto done) {
     const Clock::time_point end = Clock::now() + limit;
@@ -345,10 +450,15 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
       transport.Forget();
       timedCapture.Forget();
       watcher.lit.reset();
+      trace.Clear();
       const Clock::time_point played = player.Burst();
       runOla(2s, [&] { return watcher.lit.has_value() && transport.Lit().has_value(); });
-      if (const auto lit = transport.Lit()) usbMs.push_back(Millis(*lit - played));
+      const auto usbLit = transport.Lit();
+      if (usbLit) usbMs.push_back(Millis(*usbLit - played));
       if (watcher.lit) dmxMs.push_back(Millis(*watcher.lit - played));
+      if (!usbLit || !watcher.lit || *usbLit - played > 25ms || *watcher.lit - played > 40ms) {
+        trace.Print(b, played, std::max(usbLit.value_or(played + 200ms), watcher.lit.value_or(played + 200ms)));
+      }
       if (const auto sounding = timedCapture.Sounding()) {
         soundMs.push_back(Millis(*sounding - played));
         // The first sounding pass sends its frame at once; 20 ms later, it lit nothing.
