@@ -20,6 +20,8 @@ constexpr double kPhasePull = 0.5;
 // as well as the one it follows.
 constexpr float kSwitchMargin = 2.0f;
 constexpr int kChooseEveryHops = 8;  // about 93 ms
+// The span of rises that decides between the grid's phase and an aubio beat off it.
+constexpr int kPhaseCheckHops = 172;  // about 2 s
 
 }  // namespace
 
@@ -90,13 +92,21 @@ void BeatTracker::ChooseLane() {
 
 void BeatTracker::Place(std::int64_t at) {
   const double previous = period_;
+  // A lane whose latest beats left its grid has no period until they settle on one again;
+  // the grid keeps its own meanwhile, for as long as the rises bear it out.
+  if (lanes_[active_]->Period() <= 0) return;
   period_ = lanes_[active_]->Period();
-  if (period_ <= 0) return;
   // A beat near the grid we keep leaves its phase alone: the rises in loudness correct it.
   if (previous > 0) {
     const double sinceNext = static_cast<double>(at) - next_;
     const double fromGrid = sinceNext - std::round(sinceNext / period_) * period_;
     if (std::abs(fromGrid) < kOnGrid * period_) return;
+    // One off the grid moves it only if the rises of the last seconds fall on its grid at
+    // least as well: aubio's phase also slips now and then.
+    const TempoLane& lane = *lanes_[active_];
+    if (lane.GridLift(hop_, kNearHops, kPhaseCheckHops, static_cast<double>(at), period_) <
+        lane.GridLift(hop_, kNearHops, kPhaseCheckHops, next_, period_))
+      return;
   }
   // The beat counts unless the grid counted it already.
   if (at - counted_ > period_ / 2) Count(at);

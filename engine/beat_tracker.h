@@ -9,17 +9,18 @@
 // aubio places beats on its tempo grid, but not every beat it predicts comes out of it, so
 // the tracker keeps a grid of its own: a beat is counted in every hop that reaches the next
 // grid point. An aubio beat sets the grid's phase when it falls off that grid (a new grid, or
-// the music moved); one near the grid leaves it alone, as aubio's phase is coarse and runs
-// early at fast tempi. Instead the grid follows the music: a few hops after each counted
-// beat, the strongest rise in loudness around it, when it stands out, pulls the grid half
-// way to it. The tempo is the lane's, refined from its aubio beats of the last few seconds.
+// the music moved) and the rises in loudness of the last seconds fall on its grid at least as
+// well; one near the grid leaves it alone, as aubio's phase is coarse and runs early at fast
+// tempi. While the lane's beats leave its grid, the tracker's grid keeps its period. Instead the grid follows the
+// music: a few hops after each counted beat, the strongest rise in loudness around it, when it stands out, pulls the
+// grid half way to it. The tempo is the lane's, refined from its aubio beats of the last few seconds.
 //
 // The tempo counts as confident once aubio's beats have stayed on one grid for a few seconds
 // and the sound really rises on that grid: the rises in loudness (energy from one hop to the
 // next, in the lane's band) over the last seconds must fall within kNearHops of a counted beat at least
 // kOnBeatLift times as often as rises spread evenly would. aubio keeps placing beats on a pad or on noise; this tells
-// them apart. A second of silence, or beats that leave the grid, drop it, so that a pause in the music or a beatless
-// passage hands the running lights back to their own speed.
+// them apart, and it also lets go of a grid the music left. A second of silence drops it at once, so that a pause in
+// the music or a beatless passage hands the running lights back to their own speed.
 //
 // Threads: Feed and Reset from one thread at a time (the capture's reading thread); Take on
 // the engine thread; Tempo on any thread. aubio's objects are made in the constructor; Feed

@@ -146,20 +146,24 @@ double TempoLane::RefinedPeriod(double period) const {
 }
 
 float TempoLane::OwnGridLift(std::int64_t hop, int near) const {
-  if (period_ <= 0 || placedCount_ == 0 || riseSum_ <= 0) return 0.0f;
-  const double anchor = static_cast<double>(placed_[(placedCount_ - 1) % kPlacedKept]);
+  if (period_ <= 0 || placedCount_ == 0) return 0.0f;
+  return GridLift(hop, near, kRiseHops - near, static_cast<double>(Latest()), period_);
+}
+
+float TempoLane::GridLift(std::int64_t hop, int near, int span, double anchor, double period) const {
+  if (period <= 0) return 0.0f;
   const std::int64_t last = hop - near;
-  const std::int64_t first = std::max<std::int64_t>(0, hop - kRiseHops + 1);
+  const std::int64_t first = std::max<std::int64_t>({0, hop - kRiseHops + 1, last - span + 1});
   float total = 0;
   float onGrid = 0;
   for (std::int64_t h = first; h <= last; ++h) {
     const float rise = rises_[h % kRiseHops];
     total += rise;
     const double offset = static_cast<double>(h * kHopSamples) - anchor;
-    const double fromGrid = std::abs(offset - std::round(offset / period_) * period_);
+    const double fromGrid = std::abs(offset - std::round(offset / period) * period);
     if (fromGrid <= (near + 0.5) * kHopSamples) onGrid += rise;
   }
-  const double expected = (2.0 * near + 1) * kHopSamples / period_;
+  const double expected = (2.0 * near + 1) * kHopSamples / period;
   return total > 0 ? static_cast<float>(onGrid / total / expected) : 0.0f;
 }
 

@@ -43,8 +43,10 @@ class TempoLane {
   // The rise in energy of hop `hop` (one of the last kRiseHops), and the mean rise.
   float Rise(std::int64_t hop) const { return rises_[hop % kRiseHops]; }
   float MeanRise() const { return static_cast<float>(riseSum_ / kRiseHops); }
-  // How much more often than evenly the rises of the last kRiseHops hops fell within `near`
-  // hops of this lane's own grid; 0 without a grid.
+  // How much more often than evenly the rises of the `span` hops up to `hop` - `near` fell
+  // within `near` hops of the grid through sample `anchor` with `period` samples per beat.
+  float GridLift(std::int64_t hop, int near, int span, double anchor, double period) const;
+  // The same for this lane's own grid over the last kRiseHops hops; 0 without a grid.
   float OwnGridLift(std::int64_t hop, int near) const;
 
  private:
