@@ -75,7 +75,13 @@ void BeatTracker::RunHop() {
     period_ = 0;
     for (const auto& lane : lanes_) lane->Forget();
   }
-  const float onBeat = period_ > 0 ? RisesOnBeats() : 0.0f;
+  // The rises fall on the beats counted, or on the grid carried back over the same seconds,
+  // whichever does better: a grid just found is confirmed by the sound before it, and after a
+  // change of tempo the beats counted on the old grid still count.
+  const float onBeat =
+      period_ > 0
+          ? std::max(RisesOnBeats(), lanes_[active_]->GridLift(hop_, kNearHops, kRiseHops - kNearHops, next_, period_))
+          : 0.0f;
   onBeatShare_.store(onBeat, std::memory_order_relaxed);
   confident_.store(period_ > 0 && onBeat >= kOnBeatLift, std::memory_order_relaxed);
   ++hop_;
