@@ -25,9 +25,9 @@ constexpr int kPhaseCheckHops = 172;  // about 2 s
 
 }  // namespace
 
-BeatTracker::BeatTracker()
-    : lanes_{std::make_unique<TempoLane>(TempoLane::Band::kWhole), std::make_unique<TempoLane>(TempoLane::Band::kLow)} {
-}
+BeatTracker::BeatTracker(double leadSeconds)
+    : lanes_{std::make_unique<TempoLane>(TempoLane::Band::kWhole), std::make_unique<TempoLane>(TempoLane::Band::kLow)},
+      lead_(std::max(0.0, leadSeconds) * kSampleRate) {}
 
 BeatTracker::~BeatTracker() = default;
 
@@ -62,8 +62,11 @@ void BeatTracker::RunHop() {
   }
   if (placed[active_] >= 0) Place(placed[active_]);
   if (period_ > 0) CorrectPhase();
-  // Every grid point this hop reached.
+  // A beat reported ahead counts when its grid point comes, also when the grid was dropped
+  // or moved meanwhile: the engine has stepped on it.
   const std::int64_t hopEnd = fed_ + kHopSamples;
+  if (pending_ && reported_ < static_cast<double>(hopEnd)) Count(static_cast<std::int64_t>(reported_));
+  // Every grid point this hop reached.
   if (period_ > 0) {
     while (next_ < hopEnd) {
       const auto at = static_cast<std::int64_t>(next_);
@@ -84,6 +87,7 @@ void BeatTracker::RunHop() {
           : 0.0f;
   onBeatShare_.store(onBeat, std::memory_order_relaxed);
   confident_.store(period_ > 0 && onBeat >= kOnBeatLift, std::memory_order_relaxed);
+  if (period_ > 0 && onBeat >= kOnBeatLift) ReportAhead(hopEnd);
   ++hop_;
   if (period_ > 0) bpm_.store(static_cast<float>(60.0 * kSampleRate / period_), std::memory_order_relaxed);
 }
@@ -139,6 +143,25 @@ void BeatTracker::Count(std::int64_t at) {
   counted_ = at;
   countedHops_[countedCount_ % kCountedKept] = at / kHopSamples;
   ++countedCount_;
+  // A beat within half a period of the latest report is the one reported (ahead of its grid
+  // point, which may have moved since); one before it would step back.
+  if (static_cast<double>(at) - reported_ > period_ / 2) Report(static_cast<double>(at));
+  pending_ = false;
+}
+
+void BeatTracker::ReportAhead(std::int64_t hopEnd) {
+  // Only a grid point the grid would count: not within half a period of the latest counted
+  // beat or of the latest report.
+  if (lead_ <= 0 || next_ >= static_cast<double>(hopEnd) + lead_) return;
+  if (next_ - static_cast<double>(counted_) > period_ / 2 && next_ - reported_ > period_ / 2) {
+    Report(next_);
+    pending_ = true;
+  }
+}
+
+void BeatTracker::Report(double at) {
+  reported_ = at;
+  reportedSeconds_.store(at / kSampleRate, std::memory_order_relaxed);
   beats_.fetch_add(1, std::memory_order_release);
 }
 

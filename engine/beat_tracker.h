@@ -15,6 +15,13 @@
 // music: a few hops after each counted beat, the strongest rise in loudness around it, when it stands out, pulls the
 // grid half way to it. The tempo is the lane's, refined from its aubio beats of the last few seconds.
 //
+// The grid point of a beat is its estimate; the report to Take comes a lead ahead of it while
+// the tempo is confident, so that the step line the engine starts on the report reaches the
+// lamps around the beat rather than after it. A grid point is reported once: a beat counted
+// within half a period of the latest report is that reported beat, also when the grid moved
+// in between, and a beat reported ahead is counted when its grid point comes even if the grid
+// was dropped meanwhile. Without a confident tempo a beat is reported when it is counted.
+//
 // The tempo counts as confident once aubio's beats have stayed on one grid for a few seconds
 // and the sound really rises on that grid: the rises in loudness (energy from one hop to the
 // next, in the lane's band) over the last seconds must fall within kNearHops of a counted beat at least
@@ -44,8 +51,14 @@ class BeatTracker : public BeatSource {
   static constexpr int kHopSamples = TempoLane::kHopSamples;
   static constexpr int kNearHops = 4;  // about 46 ms
   static constexpr float kOnBeatLift = 2.0f;
+  // The engine's step line lights channel k at 4(k - 1) ms and the parallel port and the USB
+  // controller show the whole line after its 72 ms; the capture's fragment, the hop and the
+  // pass cadence put the line's start about 10 ms after the report. Reported 60 ms ahead,
+  // a line starts about 50 ms before the beat: DMX lights its middle channels about 15 ms
+  // before the beat and the port shows the step about 20 ms after it.
+  static constexpr double kLeadSeconds = 0.060;
 
-  BeatTracker();
+  explicit BeatTracker(double leadSeconds = kLeadSeconds);
   ~BeatTracker() override;
   BeatTracker(const BeatTracker&) = delete;
   BeatTracker& operator=(const BeatTracker&) = delete;
@@ -59,10 +72,13 @@ class BeatTracker : public BeatSource {
   BeatReading Take() override;
   BeatTempo Tempo() const override;
 
-  // Beats counted so far, and how much more often than evenly the rises in loudness fell on
+  // Beats reported so far, and how much more often than evenly the rises in loudness fell on
   // them; for measurements.
   std::uint32_t Beats() const { return beats_.load(std::memory_order_acquire); }
   float OnBeatShare() const { return onBeatShare_.load(std::memory_order_relaxed); }
+  // The grid time of the beat reported last, in seconds from the first sample fed; for
+  // measurements.
+  double ReportedBeatSeconds() const { return reportedSeconds_.load(std::memory_order_acquire); }
 
  private:
   void RunHop();
@@ -71,6 +87,9 @@ class BeatTracker : public BeatSource {
   // A beat the active lane's aubio placed at sample `at`.
   void Place(std::int64_t at);
   void Count(std::int64_t at);
+  // Reports the next grid point when it lies within the lead of the end of the current hop.
+  void ReportAhead(std::int64_t hopEnd);
+  void Report(double at);
   // Moves the grid towards the rise in loudness that stands out around the latest counted beat.
   void CorrectPhase();
   // How much more often than evenly the rises in loudness of the last kRiseHops hops fell near
@@ -95,10 +114,14 @@ class BeatTracker : public BeatSource {
   static constexpr int kCountedKept = 32;
   std::array<std::int64_t, kCountedKept> countedHops_{};  // hop numbers of the latest counted beats
   int countedCount_ = 0;
+  const double lead_;        // samples
+  double reported_ = -1e18;  // grid point of the latest report
+  bool pending_ = false;     // reported ahead, not counted yet
 
   std::atomic<std::uint32_t> beats_{0};
   std::atomic<float> bpm_{0.0f};
   std::atomic<float> onBeatShare_{0.0f};
+  std::atomic<double> reportedSeconds_{0.0};
   std::atomic<bool> confident_{false};
   std::uint32_t taken_ = 0;  // engine thread only: beats_ at the previous Take
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -71,6 +72,101 @@ TEST(BeatTracker, FollowsGeneratedTracks) {
     EXPECT_GE(BeatsFound(track.beats, heard.beats, 5.0), 0.9);
     // Each beat is reported once: no more reports than beats.
     EXPECT_LE(heard.beats.size(), track.beats.size());
+  }
+}
+
+// Every report, as the engine would take it once per 10 ms of sound.
+struct Report {
+  double takenAt;  // seconds: the end of the fragment after which Take reported it
+  double grid;     // seconds: the grid point of the beat reported
+  bool confident;
+};
+
+std::vector<Report> Reports(BeatTracker& tracker, std::span<const std::int16_t> samples) {
+  std::vector<Report> reports;
+  for (std::size_t at = 0; at + kFragment <= samples.size(); at += kFragment) {
+    tracker.Feed(samples.subspan(at, kFragment));
+    const BeatReading reading = tracker.Take();
+    if (reading.beat)
+      reports.push_back({static_cast<double>(at + kFragment) / BeatTrack::kSampleRate, tracker.ReportedBeatSeconds(),
+                         reading.tempo.confident});
+  }
+  return reports;
+}
+
+std::vector<double> ConfidentGrid(const std::vector<Report>& reports) {
+  std::vector<double> grid;
+  for (const Report& r : reports)
+    if (r.confident) grid.push_back(r.grid);
+  return grid;
+}
+
+TEST(BeatTracker, ReportsEachGridBeatOnceALeadAheadWhileConfident) {
+  constexpr double kBpm = 128;
+  constexpr double kPeriod = 60.0 / kBpm;
+  constexpr double kLead = BeatTracker::kLeadSeconds;
+  constexpr double kSeconds = 16;
+  const BeatTrack track = MakeBeatTrack({"kick 128", Groove::kFourOnTheFloor, kBpm, 0, 0, false, 0, kSeconds});
+  // The music stops: a second of silence drops the grid and with it the confidence.
+  std::vector<std::int16_t> samples = track.samples;
+  samples.resize(samples.size() + 3 * BeatTrack::kSampleRate, 0);
+
+  BeatTracker atGrid(0.0);
+  BeatTracker ahead;
+  const std::vector<Report> late = Reports(atGrid, samples);
+  const std::vector<Report> early = Reports(ahead, samples);
+  const std::vector<double> grid = ConfidentGrid(early);
+  ASSERT_GE(grid.size(), 20u);
+
+  // The lead moves when a beat is reported, not where it is: the same grid beats.
+  const std::vector<double> gridAtGrid = ConfidentGrid(late);
+  ASSERT_EQ(grid.size(), gridAtGrid.size());
+  for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_NEAR(grid[i], gridAtGrid[i], 1e-3) << i;
+
+  // Each grid beat once; the confident ones a lead ahead of their grid point, within the hop
+  // and the fragment that hold the report, the others once their grid point has passed.
+  const double hop = static_cast<double>(BeatTracker::kHopSamples) / BeatTrack::kSampleRate;
+  const double fragment = static_cast<double>(kFragment) / BeatTrack::kSampleRate;
+  for (std::size_t i = 0; i < early.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      EXPECT_GT(early[i].grid - early[i - 1].grid, kPeriod / 2);
+    }
+    if (!early[i].confident) {
+      EXPECT_GE(early[i].takenAt, early[i].grid);
+      continue;
+    }
+    EXPECT_GE(early[i].takenAt - early[i].grid, -kLead);
+    EXPECT_LE(early[i].takenAt - early[i].grid, -kLead + hop + fragment);
+  }
+  // Nothing once a second of silence has dropped the grid and the confidence.
+  EXPECT_FALSE(ahead.Tempo().confident);
+  EXPECT_LT(early.back().takenAt, kSeconds + 1.0);
+}
+
+TEST(BeatTracker, AGridThatMovesGivesNoDoubleAndNoLostStep) {
+  // Under noise at fast tempi the grid moves or is dropped now and then while a beat is
+  // reported ahead of it.
+  const TrackRecipe recipes[] = {
+      {"kick 140 under pink noise", Groove::kFourOnTheFloor, 140, 0, 0, true, -10, 30},
+      {"kick 174 under pink noise", Groove::kFourOnTheFloor, 174, 0, 0, true, -10, 30},
+  };
+  for (const TrackRecipe& recipe : recipes) {
+    SCOPED_TRACE(recipe.name);
+    const double period = 60.0 / recipe.bpm;
+    const BeatTrack track = MakeBeatTrack(recipe);
+    BeatTracker atGrid(0.0);
+    BeatTracker ahead;
+    const std::vector<Report> counted = Reports(atGrid, track.samples);
+    const std::vector<Report> early = Reports(ahead, track.samples);
+    for (std::size_t i = 1; i < early.size(); ++i) EXPECT_GT(early[i].grid - early[i - 1].grid, period / 2) << i;
+    // Every beat the grid counts without a lead is reported with it.
+    for (const Report& beat : counted) {
+      EXPECT_TRUE(std::any_of(early.begin(), early.end(), [&](const Report& r) {
+        return std::abs(r.grid - beat.grid) < period / 2;
+      })) << beat.grid;
+    }
+    EXPECT_LE(early.size(), track.beats.size());
   }
 }
 
