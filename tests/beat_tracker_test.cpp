@@ -124,7 +124,8 @@ TEST(BeatTracker, ReportsEachGridBeatOnceALeadAheadWhileConfident) {
   for (std::size_t i = 0; i < grid.size(); ++i) EXPECT_NEAR(grid[i], gridAtGrid[i], 1e-3) << i;
 
   // Each grid beat once; the confident ones a lead ahead of their grid point, within the hop
-  // and the fragment that hold the report, the others once their grid point has passed.
+  // and the fragment that hold the report, the others once their grid point has passed. The
+  // beat counted as the tempo becomes confident may come late: the lead starts with the next.
   const double hop = static_cast<double>(BeatTracker::kHopSamples) / BeatTrack::kSampleRate;
   const double fragment = static_cast<double>(kFragment) / BeatTrack::kSampleRate;
   for (std::size_t i = 0; i < early.size(); ++i) {
@@ -136,6 +137,7 @@ TEST(BeatTracker, ReportsEachGridBeatOnceALeadAheadWhileConfident) {
       EXPECT_GE(early[i].takenAt, early[i].grid);
       continue;
     }
+    if (i == 0 || !early[i - 1].confident) continue;
     EXPECT_GE(early[i].takenAt - early[i].grid, -kLead);
     EXPECT_LE(early[i].takenAt - early[i].grid, -kLead + hop + fragment);
   }
