@@ -19,6 +19,10 @@ constexpr double kPhasePull = 0.5;
 // The grid moves to the other lane when the sound confirms that lane's grid this many times
 // as well as the one it follows.
 constexpr float kSwitchMargin = 2.0f;
+// ... and only to a lane whose own grid the sound confirms this well, a little more than the
+// tempo's confidence asks: with a lower bar the low band's grid took over a drum break under
+// loud noise, off the beat.
+constexpr float kLaneLift = 2.0f;
 constexpr int kChooseEveryHops = 8;  // about 93 ms
 // The span of rises that decides between the grid's phase and an aubio beat off it.
 constexpr int kPhaseCheckHops = 172;  // about 2 s
@@ -97,7 +101,7 @@ void BeatTracker::ChooseLane() {
   if (hop_ % kChooseEveryHops != 0) return;
   for (int lane = 0; lane < kLanes; ++lane) laneLift_[lane] = lanes_[lane]->OwnGridLift(hop_, kNearHops);
   const int other = 1 - active_;
-  if (laneLift_[other] >= kOnBeatLift && laneLift_[other] > kSwitchMargin * laneLift_[active_]) active_ = other;
+  if (laneLift_[other] >= kLaneLift && laneLift_[other] > kSwitchMargin * laneLift_[active_]) active_ = other;
 }
 
 void BeatTracker::Place(std::int64_t at) {

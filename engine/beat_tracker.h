@@ -50,7 +50,8 @@ class BeatTracker : public BeatSource {
   static constexpr int kSampleRate = TempoLane::kSampleRate;
   static constexpr int kHopSamples = TempoLane::kHopSamples;
   static constexpr int kNearHops = 4;  // about 46 ms
-  static constexpr float kOnBeatLift = 2.0f;
+  // A pad or a bed of noise reaches about 1.6 at its peak.
+  static constexpr float kOnBeatLift = 1.8f;
   // The engine's step line lights channel k at 4(k - 1) ms and the parallel port and the USB
   // controller show the whole line after its 72 ms; the capture's fragment, the hop and the
   // pass cadence put the line's start about 10 ms after the report. Reported 60 ms ahead,
