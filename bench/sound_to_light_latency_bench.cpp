@@ -3,12 +3,15 @@
 // private PulseAudio daemon, the real capture records its monitor, the engine runs its passes
 // in mode 4 (the shipped preset LevelMeter's mode) with its loop and real clock on its own
 // thread, and the device outputs go to a recording USB transport and, through the DMX
-// library, to a private olad. Two cases: no effect, and the preset's running lights (the
-// shipped effect file's item 9) playing in the silence between the bursts. For each burst two
+// library, to a private olad. Three cases: no effect, the preset's running lights (the shipped
+// effect file's item 9) playing in the silence between the bursts, and, with no effect, each
+// burst played by a new stream after silence (the capture's monitor stream is corked while
+// nothing plays and uncorked by the new stream). For each burst two
 // times are taken from the moment its first sample is played by the sink:
 //  - usb: the first USB report after which at least 12 channels are lit;
 //  - dmx: olad announcing at least 12 of DMX channels 1..18 at 255.
-// Also reported: the median time to the first pass whose spectrum sounds, and the number of
+// Also reported: the median time to the first pass whose spectrum sounds and to the arrival of
+// the fragment it saw, the time from that fragment's arrival to the pass, and the number of
 // bursts whose first sounding pass did not light them (the USB report came later), and of
 // those first sounding passes whose level word still said silence. With the running lights,
 // the first sounding spectrum is often the look the engine takes between two channels of a line.
@@ -30,7 +33,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <climits>
@@ -113,6 +115,15 @@ class Trace {
     std::lock_guard lock(mutex_);
     events_.clear();
   }
+  // The first pass whose spectrum sounded: when it started and when the fragment it saw had
+  // arrived; none when no pass sounded.
+  std::optional<std::pair<Clock::time_point, Clock::time_point>> FirstSoundingPass() const {
+    std::lock_guard lock(mutex_);
+    for (const Event& e : events_) {
+      if (e.kind == Kind::kPass && e.sounding) return std::pair(e.at, e.fragment);
+    }
+    return std::nullopt;
+  }
   // The timeline in ms from `played`, from 40 ms before it up to 5 ms after `until`.
   void Print(int burst, Clock::time_point played, Clock::time_point until) const {
     std::lock_guard lock(mutex_);
@@ -123,7 +134,8 @@ class Trace {
       switch (e.kind) {
         case Kind::kPass:
           std::fprintf(stderr, "  %7.2f pass level %5d %s, %4d samples of sound, latest fragment at %7.2f, %llu new\n",
-                       at, e.value, e.sounding ? "sounding" : "silent  ", e.heard, Millis(e.fragment - played),
+                       at, e.value, e.sounding ? "sounding" : "silent  ", e.heard,
+                       e.fragment == Clock::time_point{} ? -999.0 : Millis(e.fragment - played),
                        static_cast<unsigned long long>(e.fragments));
           break;
         case Kind::kLook:
@@ -198,77 +210,117 @@ class TimedHidTransport : public HidTransport {
   std::optional<Clock::time_point> lit_;
 };
 
-// Plays silence into the default sink without a break, and a noise burst when asked; notes when
-// the burst's first sample is played (the moment of writing plus the stream's latency).
+// Plays noise bursts into the default sink and notes when each burst's first sample is played.
+// Either one stream plays silence without a break and a burst when asked (the moment of
+// writing plus the stream's latency), or each burst is played by a stream of its own, opened
+// for it and closed after it, as a player that starts after silence: the capture has corked
+// its monitor while nothing played, and the new stream uncorks it. Such a stream starts
+// playing as soon as its first 10 ms are written; its first sample is played when its last
+// is, less the burst's length (the stream's latency after the last write).
 class BurstPlayer {
  public:
+  explicit BurstPlayer(bool streamPerBurst) : streamPerBurst_(streamPerBurst) {}
   bool Start() {
+    if (!streamPerBurst_ && (stream_ = Open()) == nullptr) return false;
+    thread_ = std::thread([this] { Play(); });
+    return true;
+  }
+  ~BurstPlayer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (stream_ != nullptr) pa_simple_free(stream_);
+  }
+  // Starts one burst and returns at once.
+  void Burst() {
+    std::lock_guard lock(mutex_);
+    played_.reset();
+    failed_ = false;
+    burst_ = true;
+    changed_.notify_all();
+  }
+  // When the burst's first sample was played, once that is known; none when its stream could
+  // not be opened.
+  std::optional<Clock::time_point> Played() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return played_.has_value() || failed_; });
+    return played_;
+  }
+
+ private:
+  // A stream of its own starts playing once 10 ms are written; the one that plays without a
+  // break, once its buffer is full.
+  pa_simple* Open() const {
     const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     // A buffer as large as a media player's, so that the sink's pace is set by the capture.
     attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(250'000, &spec));
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.prebuf =
+        streamPerBurst_ ? static_cast<std::uint32_t>(kChunk * sizeof(std::int16_t)) : static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    stream_ = pa_simple_new(nullptr, "latency bench", PA_STREAM_PLAYBACK, nullptr, "bursts", &spec, nullptr,
-                            &attributes, nullptr);
-    if (stream_ == nullptr) return false;
-    thread_ = std::thread([this] { Play(); });
-    return true;
-  }
-  ~BurstPlayer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (stream_ != nullptr) pa_simple_free(stream_);
-  }
-  // Plays one burst; returns when its first sample has been written, with its play time.
-  Clock::time_point Burst() {
-    std::unique_lock lock(mutex_);
-    started_.reset();
-    burst_ = true;
-    changed_.wait(lock, [this] { return started_.has_value(); });
-    return *started_;
+    return pa_simple_new(nullptr, "latency bench", PA_STREAM_PLAYBACK, nullptr, "bursts", &spec, nullptr, &attributes,
+                         nullptr);
   }
 
- private:
+  void Note(std::optional<Clock::time_point> played) {
+    std::lock_guard lock(mutex_);
+    played_ = played;
+    failed_ = !played;
+    changed_.notify_all();
+  }
+
   void Play() {
     std::vector<std::int16_t> silence(kChunk, 0);
     std::vector<std::int16_t> tone(static_cast<std::size_t>(kChunk * kBurstChunks));
     std::mt19937 random(7);
     std::uniform_int_distribution<int> sample(-16000, 16000);
     for (std::int16_t& value : tone) value = static_cast<std::int16_t>(sample(random));
-    while (!stop_) {
+    const std::size_t chunkBytes = kChunk * sizeof(std::int16_t);
+    while (true) {
       bool burst = false;
       {
-        std::lock_guard lock(mutex_);
-        burst = burst_;
-        burst_ = false;
+        std::unique_lock lock(mutex_);
+        if (streamPerBurst_) changed_.wait(lock, [this] { return burst_ || stop_; });
+        if (stop_) return;
+        burst = std::exchange(burst_, false);
       }
       if (!burst) {
-        pa_simple_write(stream_, silence.data(), silence.size() * sizeof(std::int16_t), nullptr);
+        pa_simple_write(stream_, silence.data(), chunkBytes, nullptr);
         continue;
       }
-      const pa_usec_t latency = pa_simple_get_latency(stream_, nullptr);
-      const Clock::time_point played = Clock::now() + std::chrono::microseconds(latency);
-      for (int c = 0; c < kBurstChunks; ++c) {
-        pa_simple_write(stream_, tone.data() + c * kChunk, kChunk * sizeof(std::int16_t), nullptr);
-        if (c == 0) {
-          std::lock_guard lock(mutex_);
-          started_ = played;
-          changed_.notify_all();
-        }
+      if (!streamPerBurst_) {
+        const pa_usec_t latency = pa_simple_get_latency(stream_, nullptr);
+        Note(Clock::now() + std::chrono::microseconds(latency));
+        for (int c = 0; c < kBurstChunks; ++c) pa_simple_write(stream_, tone.data() + c * kChunk, chunkBytes, nullptr);
+        continue;
       }
+      pa_simple* own = Open();
+      if (own == nullptr) {
+        Note(std::nullopt);
+        continue;
+      }
+      for (int c = 0; c < kBurstChunks; ++c) pa_simple_write(own, tone.data() + c * kChunk, chunkBytes, nullptr);
+      const pa_usec_t latency = pa_simple_get_latency(own, nullptr);
+      Note(Clock::now() + std::chrono::microseconds(latency) - kBurstChunks * 10ms);
+      pa_simple_drain(own, nullptr);
+      pa_simple_free(own);
     }
   }
 
-  pa_simple* stream_ = nullptr;
+  const bool streamPerBurst_;
+  pa_simple* stream_ = nullptr;  // the stream that plays without a break
   std::thread thread_;
-  std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool burst_ = false;                        // guarded by mutex_
-  std::optional<Clock::time_point> started_;  // guarded by mutex_
+  bool stop_ = false;                        // guarded by mutex_
+  bool burst_ = false;                       // guarded by mutex_
+  bool failed_ = false;                      // guarded by mutex_
+  std::optional<Clock::time_point> played_;  // guarded by mutex_
 };
 
 // The real capture, with the time of each pass's spectrum that sounds, so that a burst's first
@@ -358,7 +410,8 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(index, values.size() - 1)];
 }
 
-// Argument: 0 no effect, 1 the running lights playing between the bursts.
+// Arguments: effect 0 none, 1 the running lights playing between the bursts; new_stream 0 one
+// stream plays silence between the bursts, 1 each burst comes on a new stream after silence.
 void BM_NoiseBurstToLight(benchmark::State& bench) {
   if (geteuid() != 0 || !OlaDaemon::EnterPrivateNetwork()) {
     bench.SkipWithError("needs root for a private network namespace");
@@ -424,7 +477,7 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
     while (!done() && Clock::now() < end) server->RunOnce(ola::TimeInterval(0, 1000));
   };
 
-  BurstPlayer player;
+  BurstPlayer player(bench.range(1) == 1);
   if (!player.Start()) {
     bench.SkipWithError("no playback stream");
     return;
@@ -435,6 +488,8 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
   std::vector<double> usbMs;
   std::vector<double> dmxMs;
   std::vector<double> soundMs;
+  std::vector<double> fragmentMs;  // the fragment the first sounding pass saw arrived
+  std::vector<double> passWaitMs;  // from that fragment's arrival to the pass
   int darkFirstPasses = 0;
   for (auto _ : bench) {
     for (int b = 0; b < kBursts; ++b) {
@@ -451,13 +506,23 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
       timedCapture.Forget();
       watcher.lit.reset();
       trace.Clear();
-      const Clock::time_point played = player.Burst();
+      player.Burst();
       runOla(2s, [&] { return watcher.lit.has_value() && transport.Lit().has_value(); });
+      const std::optional<Clock::time_point> burstPlayed = player.Played();
+      if (!burstPlayed) {
+        bench.SkipWithError("no playback stream");
+        break;
+      }
+      const Clock::time_point played = *burstPlayed;
       const auto usbLit = transport.Lit();
       if (usbLit) usbMs.push_back(Millis(*usbLit - played));
       if (watcher.lit) dmxMs.push_back(Millis(*watcher.lit - played));
       if (!usbLit || !watcher.lit || *usbLit - played > 25ms || *watcher.lit - played > 40ms) {
         trace.Print(b, played, std::max(usbLit.value_or(played + 200ms), watcher.lit.value_or(played + 200ms)));
+      }
+      if (const auto pass = trace.FirstSoundingPass()) {
+        fragmentMs.push_back(Millis(pass->second - played));
+        passWaitMs.push_back(Millis(pass->first - pass->second));
       }
       if (const auto sounding = timedCapture.Sounding()) {
         soundMs.push_back(Millis(*sounding - played));
@@ -474,12 +539,21 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
   bench.counters["dmx_median_ms"] = Percentile(dmxMs, 0.5);
   bench.counters["dmx_p95_ms"] = Percentile(dmxMs, 0.95);
   bench.counters["sound_median_ms"] = Percentile(soundMs, 0.5);
+  bench.counters["sound_fragment_median_ms"] = Percentile(fragmentMs, 0.5);
+  bench.counters["pass_wait_median_ms"] = Percentile(passWaitMs, 0.5);
+  bench.counters["pass_wait_p95_ms"] = Percentile(passWaitMs, 0.95);
   bench.counters["dark_first_passes"] = darkFirstPasses;
   bench.counters["level_behind"] = timedCapture.LevelBehind();
   bench.counters["usb_seen"] = static_cast<double>(usbMs.size());
   bench.counters["dmx_seen"] = static_cast<double>(dmxMs.size());
 }
-BENCHMARK(BM_NoiseBurstToLight)->ArgName("effect")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_NoiseBurstToLight)
+    ->ArgNames({"effect", "new_stream"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace glimmora
