@@ -1,26 +1,35 @@
 // "Running lights on the beat" tried the way a user tries it: the real program runs in the
 // tray (an Xvfb of its own with trayer as the tray host, a run folder of its own whose port
-// library is the recording stand-in with the LPT output on) in mode 0 with the shipped calm
-// effect, while a generated 128 BPM groove (kick and snare with hi-hats on eighths) plays
-// into the null sink of a private PulseAudio daemon, what the computer plays. The run has
-// two phases of kPhaseSeconds each:
+// library is the recording stand-in with the LPT output on, its DMX library sending to a
+// private olad) in mode 0 with the shipped calm effect, while a generated 128 BPM groove
+// (kick and snare with hi-hats on eighths) plays into the null sink of a private PulseAudio
+// daemon, what the computer plays. The run has two phases of kPhaseSeconds each:
 //  - off: the switch as shipped;
 //  - on: "Running lights on the beat" chosen in the tray menu.
 // Per phase it prints the program's CPU time (user + system from /proc) and the steps the
-// parallel port shows, timed by the stand-in; in the "on" phase, from kSettleSeconds after
-// the choice, each step is compared with the nearest beat of the track as the sink played it
-// (the writing time plus the stream's latency): offset median and 95th percentile of its
-// size, how many beats got no step, one step or more (the calm wave's lines that light only
-// channels 1..3 or 16..18 do not show on the port: 2 of its 16), and how many beats apart
-// the shown steps are. Screenshots of the open menu and of
-// the tray icon's tooltip are saved in the working folder as beat_run_menu.png and
-// beat_run_tooltip.png, the port's timed log as beat_run_lpt.log. Needs root (the daemon runs in a network namespace of
-// its own).
+// parallel port and DMX show. In the "on" phase, from kSettleSeconds after the choice, each
+// beat of the track as the sink played it (the writing time plus the stream's latency) is
+// compared with the steps within half a beat of it, signed (negative: before the beat):
+//  - lpt: the time the stand-in port logged the step's registers, after the whole line;
+//  - dmx start: the line's start as DMX shows it, the time olad announced the step's first
+//    changed channel k less the 4(k - 1) ms the line takes to reach it (channel 1's time);
+//  - dmx mean: the mean of the times olad announced each changed channel of the step.
+// For each: median and 95th percentile, how many beats got no step, one step or more (the
+// calm wave's lines that light only channels 1..3 or 16..18 do not show on the port: 2 of its
+// 16), and how many beats apart the steps are. Screenshots of the open menu and of the tray
+// icon's tooltip are saved in the working folder as beat_run_menu.png and
+// beat_run_tooltip.png, the port's timed log as beat_run_lpt.log. Needs root (the daemons run
+// in a network namespace of their own).
 #include <benchmark/benchmark.h>
+#include <ola/Callback.h>
+#include <ola/DmxBuffer.h>
+#include <ola/client/ClientWrapper.h>
+#include <ola/client/OlaClient.h>
 #include <pulse/simple.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -36,8 +45,12 @@
 #include <vector>
 
 #include "bench/build_dir.h"
+#include "core/control_ids.h"
+#include "engine/engine_loop.h"
 #include "tests/support/beat_tracks.h"
 #include "tests/support/child_wait.h"
+#include "tests/support/ola_daemon.h"
+#include "tests/support/ola_universe_watch.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
 #include "tests/support/run_folder.h"
@@ -147,28 +160,167 @@ std::vector<double> Steps(const std::string& log, double from, double to) {
   return steps;
 }
 
+// DMX channels 1..18 as olad announces them: the time of every frame that changed one of
+// them, with the channels it changed. The OLA client runs on a thread of its own.
+struct DmxChange {
+  double t = 0;  // steady clock seconds
+  std::array<bool, kChannelCount> changed{};
+};
+
+class DmxRecorder {
+ public:
+  bool Start() {
+    if (!wrapper_.Setup()) return false;
+    ola::io::SelectServer* server = testing::WatchUniverseOne(wrapper_, *this);
+    if (!registered) return false;
+    thread_ = std::thread([this, server] {
+      while (!stop_) server->RunOnce(ola::TimeInterval(0, 10000));
+    });
+    return true;
+  }
+  ~DmxRecorder() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::vector<DmxChange> Changes() const {
+    std::lock_guard lock(mutex_);
+    return changes_;
+  }
+
+  void OnDmx(const ola::client::DMXMetadata&, const ola::DmxBuffer& data) {
+    const double t = Seconds(Clock::now());
+    std::lock_guard lock(mutex_);
+    DmxChange change{t, {}};
+    bool any = false;
+    for (int c = 0; c < kChannelCount; ++c) {
+      const int value = data.Get(static_cast<unsigned>(c));
+      change.changed[c] = seen_ && value != last_[c];
+      any = any || change.changed[c];
+      last_[c] = value;
+    }
+    seen_ = true;
+    if (any) changes_.push_back(change);
+  }
+  void OnRegistered(const ola::client::Result& result) { registered = result.Success(); }
+  bool registered = false;
+
+ private:
+  ola::client::OlaClientWrapper wrapper_{false};
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::array<int, kChannelCount> last_{};  // guarded by mutex_
+  bool seen_ = false;                      // guarded by mutex_
+  std::vector<DmxChange> changes_;         // guarded by mutex_
+};
+
+// A step line as DMX shows it: the changes of one line come within its 72 ms (and the DMX
+// writer's 25 ms frames); the next line comes a beat later.
+struct DmxStep {
+  double start = 0;  // the line's start: the first changed channel's time less its place in the line
+  double mean = 0;   // the mean time of the channels the step changed
+};
+
+std::vector<DmxStep> DmxSteps(const std::vector<DmxChange>& changes, double from, double to) {
+  constexpr double kSameLine = 0.15;
+  constexpr double kChannelPause = Engine::kChannelPauseMs / 1000.0;
+  std::vector<DmxStep> steps;
+  double last = -1;
+  double sum = 0;
+  int count = 0;
+  std::array<bool, kChannelCount> done{};
+  for (const DmxChange& change : changes) {
+    if (change.t < from || change.t >= to) continue;
+    if (steps.empty() || change.t - last > kSameLine) {
+      if (!steps.empty()) steps.back().mean = sum / count;
+      const int first =
+          static_cast<int>(std::find(change.changed.begin(), change.changed.end(), true) - change.changed.begin());
+      steps.push_back({change.t - first * kChannelPause, 0});
+      sum = 0;
+      count = 0;
+      done = {};
+    }
+    for (int c = 0; c < kChannelCount; ++c) {
+      if (!change.changed[c] || done[c]) continue;
+      done[c] = true;
+      sum += change.t;
+      ++count;
+    }
+    last = change.t;
+  }
+  if (!steps.empty()) steps.back().mean = sum / count;
+  return steps;
+}
+
 double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return -1;
+  if (values.empty()) return NAN;
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
 }
 
 struct Phase {
   double cpuSeconds = 0;
-  std::vector<double> steps;
+  std::vector<double> steps;  // the port's
+  std::vector<DmxStep> dmx;
 };
 
+// The beats heard and, per beat, the steps within half a beat of it.
+struct BeatSteps {
+  int beats = 0, none = 0, one = 0, more = 0;
+  std::vector<double> offsetsMs;  // the nearest step's, for each beat with a step
+};
+
+BeatSteps MatchBeats(const std::vector<double>& heard, const std::vector<double>& steps, double period) {
+  BeatSteps result;
+  for (double beat : heard) {
+    ++result.beats;
+    int near = 0;
+    double nearest = 1e9;
+    for (double step : steps) {
+      if (std::abs(step - beat) > period / 2) continue;
+      ++near;
+      if (std::abs(step - beat) < std::abs(nearest)) nearest = step - beat;
+    }
+    (near == 0 ? result.none : near == 1 ? result.one : result.more) += 1;
+    if (near > 0) result.offsetsMs.push_back(nearest * 1000);
+  }
+  return result;
+}
+
+// How many beats apart successive steps are: 1, 2, more, or off the beat grid.
+std::array<int, 4> StepsApart(const std::vector<double>& steps, double period) {
+  std::array<int, 4> apart{};
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    const double beatsApart = (steps[i] - steps[i - 1]) / period;
+    const long whole = std::lround(beatsApart);
+    const bool onGrid = std::abs(beatsApart - static_cast<double>(whole)) < 0.25;
+    ++apart[onGrid && whole >= 1 && whole <= 2 ? whole : onGrid && whole > 2 ? 3 : 0];
+  }
+  return apart;
+}
+
+std::vector<double> Magnitudes(std::vector<double> values) {
+  for (double& value : values) value = std::abs(value);
+  return values;
+}
+
 void BM_BeatRun(benchmark::State& bench) {
-  if (geteuid() != 0) {
+  if (geteuid() != 0 || !OlaDaemon::EnterPrivateNetwork()) {
     bench.SkipWithError("needs root for a private network namespace");
     return;
   }
   PulseDaemon pulse;
-  if (!pulse.Start()) {
-    bench.SkipWithError("PulseAudio did not start");
+  OlaDaemon olad;
+  if (!pulse.Start() || !olad.Start()) {
+    bench.SkipWithError("PulseAudio or olad did not start");
     return;
   }
   pulse.PointClientsHere();
+  DmxRecorder dmx;
+  if (!dmx.Start()) {
+    bench.SkipWithError("no OLA client watching universe 1");
+    return;
+  }
   const std::string kept = std::filesystem::current_path().string() + "/";
   testing::XvfbSession xvfb(testing::XvfbSession::Options{640, 480, true});
   testing::XDisplay x(xvfb.Display());
@@ -209,7 +361,9 @@ void BM_BeatRun(benchmark::State& bench) {
     const long before = testing::CpuTicks(pid);
     std::this_thread::sleep_for(std::chrono::seconds(kPhaseSeconds));
     phase.cpuSeconds = static_cast<double>(testing::CpuTicks(pid) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    phase.steps = Steps(lptLog, from, Seconds(Clock::now()));
+    const double to = Seconds(Clock::now());
+    phase.steps = Steps(lptLog, from, to);
+    phase.dmx = DmxSteps(dmx.Changes(), from, to);
   };
   for (auto _ : bench) {
     std::this_thread::sleep_for(3s);
@@ -245,53 +399,40 @@ void BM_BeatRun(benchmark::State& bench) {
     // Each beat of the "on" phase and the steps within half a beat of it.
     const double origin = Seconds(player.Origin().value_or(Clock::time_point{}));
     const double period = 60.0 / kBpm;
-    std::vector<double> offsetsMs;
-    std::vector<double> sizesMs;
-    int beats = 0, none = 0, one = 0, more = 0;
     const double lastStep = on.steps.empty() ? 0 : on.steps.back();
+    std::vector<double> heard;
     for (double beat : track.beats) {
-      const double heard = origin + beat;
-      if (heard < switchedOn + kSettleSeconds || heard > lastStep) continue;
-      ++beats;
-      int near = 0;
-      double nearest = 1e9;
-      for (double step : on.steps) {
-        if (std::abs(step - heard) > period / 2) continue;
-        ++near;
-        if (std::abs(step - heard) < std::abs(nearest)) nearest = step - heard;
-      }
-      (near == 0 ? none : near == 1 ? one : more) += 1;
-      if (near > 0) {
-        offsetsMs.push_back(nearest * 1000);
-        sizesMs.push_back(std::abs(nearest) * 1000);
-      }
+      if (origin + beat >= switchedOn + kSettleSeconds && origin + beat <= lastStep) heard.push_back(origin + beat);
+    }
+    std::vector<double> dmxStarts, dmxMeans;
+    for (const DmxStep& step : on.dmx) {
+      dmxStarts.push_back(step.start);
+      dmxMeans.push_back(step.mean);
     }
     std::printf("menu opened: %s\n", menuOpen ? "yes" : "no");
-    std::printf("phase  cpu s/%d s  cpu %%core  steps  steps/s\n", kPhaseSeconds);
+    std::printf("phase  cpu s/%d s  cpu %%core  lpt steps  dmx steps\n", kPhaseSeconds);
     for (const auto& [name, phase] : {std::pair{"off", &off}, std::pair{"on", &on}})
-      std::printf("%-5s  %9.2f  %9.2f  %5zu  %7.2f\n", name, phase->cpuSeconds,
-                  100.0 * phase->cpuSeconds / kPhaseSeconds, phase->steps.size(),
-                  static_cast<double>(phase->steps.size()) / kPhaseSeconds);
-    std::printf("on the beat: %d beats (%.2f per second), %zu steps; beats with no step %d, one %d, more %d\n", beats,
-                kBpm / 60, on.steps.size(), none, one, more);
-    // The time from one shown step to the next in beats: 1, or 2 past a line the port does
-    // not show.
-    int apart[4] = {};
-    for (std::size_t i = 1; i < on.steps.size(); ++i) {
-      const double beatsApart = (on.steps[i] - on.steps[i - 1]) / period;
-      const long whole = std::lround(beatsApart);
-      const bool onGrid = std::abs(beatsApart - static_cast<double>(whole)) < 0.25;
-      ++apart[onGrid && whole >= 1 && whole <= 2 ? whole : onGrid && whole > 2 ? 3 : 0];
-    }
-    std::printf("steps apart: 1 beat %d, 2 beats %d, more beats %d, off the beat grid %d\n", apart[1], apart[2],
-                apart[3], apart[0]);
-    std::printf("step - beat: median %.1f ms, |offset| median %.1f ms, p95 %.1f ms\n", Percentile(offsetsMs, 0.5),
-                Percentile(sizesMs, 0.5), Percentile(sizesMs, 0.95));
+      std::printf("%-5s  %9.2f  %9.2f  %9zu  %9zu\n", name, phase->cpuSeconds,
+                  100.0 * phase->cpuSeconds / kPhaseSeconds, phase->steps.size(), phase->dmx.size());
+    std::printf("on the beat: %zu beats (%.2f per second); step - beat in ms, negative: before the beat\n",
+                heard.size(), kBpm / 60);
+    std::printf("%-10s %5s %8s %4s %5s %8s %8s %8s   %s\n", "output", "steps", "no step", "one", "more", "median",
+                "p95", "|p95|", "steps apart: 1 beat, 2, more, off the grid");
+    const auto row = [&](const char* name, const std::vector<double>& steps, const char* counter) {
+      const BeatSteps matched = MatchBeats(heard, steps, period);
+      const std::array<int, 4> apart = StepsApart(steps, period);
+      std::printf("%-10s %5zu %8d %4d %5d %8.1f %8.1f %8.1f   %d, %d, %d, %d\n", name, steps.size(), matched.none,
+                  matched.one, matched.more, Percentile(matched.offsetsMs, 0.5), Percentile(matched.offsetsMs, 0.95),
+                  Percentile(Magnitudes(matched.offsetsMs), 0.95), apart[1], apart[2], apart[3], apart[0]);
+      bench.counters[std::string(counter) + "_median_ms"] = Percentile(matched.offsetsMs, 0.5);
+      bench.counters[std::string(counter) + "_p95_ms"] = Percentile(matched.offsetsMs, 0.95);
+      bench.counters[std::string(counter) + "_beats_with_more_steps"] = matched.more;
+    };
+    row("lpt", on.steps, "lpt");
+    row("dmx start", dmxStarts, "dmx_start");
+    row("dmx mean", dmxMeans, "dmx_mean");
     bench.counters["cpu_off_pct"] = 100.0 * off.cpuSeconds / kPhaseSeconds;
     bench.counters["cpu_on_pct"] = 100.0 * on.cpuSeconds / kPhaseSeconds;
-    bench.counters["offset_median_ms"] = Percentile(offsetsMs, 0.5);
-    bench.counters["offset_p95_ms"] = Percentile(sizesMs, 0.95);
-    bench.counters["beats_one_step_share"] = beats > 0 ? static_cast<double>(one) / beats : 0;
   }
   cleanUp();
   std::filesystem::copy_file(lptLog, kept + "beat_run_lpt.log", std::filesystem::copy_options::overwrite_existing);

@@ -144,6 +144,15 @@ TEST(BeatTracker, ReportsEachGridBeatOnceALeadAheadWhileConfident) {
   // Nothing once a second of silence has dropped the grid and the confidence.
   EXPECT_FALSE(ahead.Tempo().confident);
   EXPECT_LT(early.back().takenAt, kSeconds + 1.0);
+
+  // Without a confident tempo no beat comes ahead: aubio places beats on a beatless pad too.
+  BeatTracker onPad;
+  const std::vector<Report> pad = Reports(onPad, MakeBeatTrack({"pad", Groove::kPad, 120, 0, 0, false, 0, 20}).samples);
+  EXPECT_FALSE(pad.empty());
+  for (const Report& r : pad) {
+    EXPECT_FALSE(r.confident);
+    EXPECT_GE(r.takenAt, r.grid);
+  }
 }
 
 TEST(BeatTracker, AGridThatMovesGivesNoDoubleAndNoLostStep) {
