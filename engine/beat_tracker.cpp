@@ -178,7 +178,7 @@ float BeatTracker::RisesOnBeats() const {
   float near = 0;
   int beat = std::max(0, countedCount_ - kCountedKept);
   for (std::int64_t h = first; h <= last; ++h) {
-    const float rise = lanes_[active_]->Rise(h);
+    const float rise = lanes_[active_]->SharpRise(h);
     total += rise;
     // The counted beats are in order: skip those too far behind this hop.
     while (beat < countedCount_ - 1 && countedHops_[beat % kCountedKept] < h - kNear) ++beat;

@@ -24,10 +24,10 @@
 //
 // The tempo counts as confident once aubio's beats have stayed on one grid for a few seconds
 // and the sound really rises on that grid: the rises in loudness (energy from one hop to the
-// next, in the lane's band) over the last seconds must fall within kNearHops of a counted beat at least
-// kOnBeatLift times as often as rises spread evenly would. aubio keeps placing beats on a pad or on noise; this tells
-// them apart, and it also lets go of a grid the music left. A second of silence drops it at once, so that a pause in
-// the music or a beatless passage hands the running lights back to their own speed.
+// next, in the lane's band, the highs weighed up) over the last seconds must fall within kNearHops of a counted beat at
+// least kOnBeatLift times as often as rises spread evenly would. aubio keeps placing beats on a pad or on noise; this
+// tells them apart, and it also lets go of a grid the music left. A second of silence drops it at once, so that a pause
+// in the music or a beatless passage hands the running lights back to their own speed.
 //
 // Threads: Feed and Reset from one thread at a time (the capture's reading thread); Take on
 // the engine thread; Tempo on any thread. aubio's objects are made in the constructor; Feed

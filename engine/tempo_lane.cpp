@@ -99,8 +99,20 @@ std::int64_t TempoLane::Run(const float* samples, std::int64_t hop) {
     for (int i = 0; i < count; ++i) input[i] = whole[i * decimation_];
     aubio_filter_do(aubio_->highPass, aubio_->input);
   }
+  // The energy, and for the whole sound the energy of its changes from sample to sample,
+  // which weighs the highs up: a snare or a hi-hat rises there above a bed of noise whose
+  // energy swells slowly in the bass.
   float energy = 0.0f;
-  for (int i = 0; i < count; ++i) energy += input[i] * input[i];
+  float changes = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    energy += input[i] * input[i];
+    const float change = input[i] - previousSample_;
+    previousSample_ = input[i];
+    changes += change * change;
+  }
+  if (decimation_ != 1) changes = energy;
+  sharpRises_[hop % kRiseHops] = std::max(0.0f, changes - previousChanges_);
+  previousChanges_ = changes;
   const float rise = std::max(0.0f, energy - previousEnergy_);
   previousEnergy_ = energy;
   float& slot = rises_[hop % kRiseHops];
@@ -157,7 +169,7 @@ float TempoLane::GridLift(std::int64_t hop, int near, int span, double anchor, d
   float total = 0;
   float onGrid = 0;
   for (std::int64_t h = first; h <= last; ++h) {
-    const float rise = rises_[h % kRiseHops];
+    const float rise = sharpRises_[h % kRiseHops];
     total += rise;
     const double offset = static_cast<double>(h * kHopSamples) - anchor;
     const double fromGrid = std::abs(offset - std::round(offset / period) * period);

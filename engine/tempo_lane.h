@@ -3,9 +3,9 @@
 // little of its own. The low band is low-passed and taken at a quarter of the rate, which
 // keeps its aubio object cheap while its hops last as long as the whole sound's.
 //
-// Per hop the lane keeps the rise in its sound's energy, aubio's latest beats, and from them
-// a tempo grid of its own (the latest beat and the refined period), so that the tracker can
-// see which lane's beats the sound confirms.
+// Per hop the lane keeps the rise in its sound's energy (plain, and with the highs weighed up), aubio's latest beats,
+// and from them a tempo grid of its own (the latest beat and the refined period), so that the tracker can see which
+// lane's beats the sound confirms.
 //
 // One thread at a time. aubio's objects are made in the constructor; Run allocates nothing.
 #pragma once
@@ -40,10 +40,14 @@ class TempoLane {
   // Samples per beat refined from the placed beats of the last few seconds, or 0 while they
   // do not sit on one grid for long enough.
   double Period() const { return period_; }
-  // The rise in energy of hop `hop` (one of the last kRiseHops), and the mean rise.
+  // The rise in energy of hop `hop` (one of the last kRiseHops), and the mean rise; where
+  // the music's beats are.
   float Rise(std::int64_t hop) const { return rises_[hop % kRiseHops]; }
+  // The same with the highs weighed up (for the low band, the same): how well they fall on a
+  // grid tells music from noise.
+  float SharpRise(std::int64_t hop) const { return sharpRises_[hop % kRiseHops]; }
   float MeanRise() const { return static_cast<float>(riseSum_ / kRiseHops); }
-  // How much more often than evenly the rises of the `span` hops up to `hop` - `near` fell
+  // How much more often than evenly the sharp rises of the `span` hops up to `hop` - `near` fell
   // within `near` hops of the grid through sample `anchor` with `period` samples per beat.
   float GridLift(std::int64_t hop, int near, int span, double anchor, double period) const;
   // The same for this lane's own grid over the last kRiseHops hops; 0 without a grid.
@@ -63,6 +67,9 @@ class TempoLane {
   std::array<float, kRiseHops> rises_{};  // a ring by hop number
   double riseSum_ = 0;
   float previousEnergy_ = 0;
+  float previousSample_ = 0;
+  std::array<float, kRiseHops> sharpRises_{};  // a ring by hop number
+  float previousChanges_ = 0;
 };
 
 }  // namespace glimmora
