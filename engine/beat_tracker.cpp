@@ -16,6 +16,9 @@ constexpr double kOnGrid = 0.2;
 // to it.
 constexpr float kStandsOut = 6.0f;
 constexpr double kPhasePull = 0.5;
+// A grid running late looks this far back for its rise (about 70 ms): after a change of tempo
+// the grid keeps the old period for a few seconds and falls behind the music.
+constexpr int kLateHops = 6;
 // The grid moves to the other lane when the sound confirms that lane's grid this many times
 // as well as the one it follows.
 constexpr float kSwitchMargin = 2.0f;
@@ -129,13 +132,14 @@ void BeatTracker::Place(std::int64_t at) {
 
 void BeatTracker::CorrectPhase() {
   // Once the rises around the latest counted beat are all in: the strongest of them, if it
-  // stands out, pulls the grid part of the way towards the start of its hop.
+  // stands out, pulls the grid part of the way towards the start of its hop. A grid behind the
+  // music finds its rise further back than one ahead finds it forward.
   if (checked_ == counted_ || hop_ != counted_ / kHopSamples + kNearHops) return;
   checked_ = counted_;
   const std::int64_t beatHop = counted_ / kHopSamples;
   const TempoLane& lane = *lanes_[active_];
   std::int64_t best = -1;
-  for (std::int64_t h = std::max<std::int64_t>(0, beatHop - kNearHops); h <= hop_; ++h) {
+  for (std::int64_t h = std::max<std::int64_t>(0, beatHop - kLateHops); h <= hop_; ++h) {
     if (best < 0 || lane.Rise(h) > lane.Rise(best)) best = h;
   }
   if (best < 0 || lane.Rise(best) < kStandsOut * lane.MeanRise()) return;
