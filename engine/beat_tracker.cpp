@@ -22,6 +22,10 @@ constexpr int kLateHops = 6;
 // The grid moves to the other lane when the sound confirms that lane's grid this many times
 // as well as the one it follows.
 constexpr float kSwitchMargin = 2.0f;
+// It goes back to the whole sound's lane, whose steps come a few milliseconds earlier, once
+// the sound confirms that lane's grid nearly as well: the low band often finds its grid
+// first, also on clean music.
+constexpr float kBackMargin = 0.75f;
 // ... and only to a lane whose own grid the sound confirms this well, a little more than the
 // tempo's confidence asks: with a lower bar the low band's grid took over a drum break under
 // loud noise, off the beat.
@@ -104,7 +108,8 @@ void BeatTracker::ChooseLane() {
   if (hop_ % kChooseEveryHops != 0) return;
   for (int lane = 0; lane < kLanes; ++lane) laneLift_[lane] = lanes_[lane]->OwnGridLift(hop_, kNearHops);
   const int other = 1 - active_;
-  if (laneLift_[other] >= kLaneLift && laneLift_[other] > kSwitchMargin * laneLift_[active_]) active_ = other;
+  const float margin = other == 0 ? kBackMargin : kSwitchMargin;
+  if (laneLift_[other] >= kLaneLift && laneLift_[other] > margin * laneLift_[active_]) active_ = other;
 }
 
 void BeatTracker::Place(std::int64_t at) {

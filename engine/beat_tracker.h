@@ -4,7 +4,7 @@
 // Two lanes listen (engine/tempo_lane.h): aubio on the whole sound, and aubio on its low
 // band alone, which still hears a kick drum under a bed of noise as loud as the music. The
 // grid follows the whole sound's lane unless the sound confirms the low band's grid
-// twice as well, and back likewise.
+// twice as well, and goes back once the whole sound's grid is confirmed nearly as well.
 //
 // aubio places beats on its tempo grid, but not every beat it predicts comes out of it, so
 // the tracker keeps a grid of its own: a beat is counted in every hop that reaches the next

@@ -19,6 +19,12 @@ constexpr double kRefineSeconds = 8.0;
 constexpr double kConfidentSeconds = 2.0;
 // A placed beat further than this share of a period from the grid of the newest breaks it.
 constexpr double kOnGrid = 0.2;
+// In the low band, beats a whole number of periods apart within this share of a period
+// each are steady; kEarlySeconds of steady beats make a grid, and the beats before them
+// (aubio's guesses while it settled) stay out of it. Under loud noise the whole sound's aubio
+// tries 3/2 and twice the tempo for its first seconds, the low band's settles sooner.
+constexpr double kEarlySeconds = 1.2;
+constexpr double kSteadyStep = 0.15;
 
 // Second-order Butterworth filters (the audio EQ cookbook's), as aubio's biquad takes them.
 aubio_filter_t* NewLowPass(double cutoffHz, double rate) {
@@ -144,15 +150,25 @@ double TempoLane::RefinedPeriod(double period) const {
   const int kept = std::min(placedCount_, kPlacedKept);
   // The oldest placed beat within reach that sits on the grid of the newest, with all those
   // between; the grid breaks at the first that does not. The time between them divided by
-  // the whole number of periods evens out aubio's coarse period.
+  // the whole number of periods evens out aubio's coarse period. In the low band a run of
+  // steady beats long enough for a grid ends it at its first unsteady step.
   double refined = 0;
+  const bool early = decimation_ != 1;
+  bool steady = true;
+  bool steadyGrid = false;  // refined from steady beats alone
   for (int back = 1; back < kept; ++back) {
     const std::int64_t older = placed_[(placedCount_ - 1 - back) % kPlacedKept];
     const double span = static_cast<double>(newest - older);
     if (span > kRefineSeconds * kSampleRate) break;
     const double periods = std::round(span / period);
     if (periods < 1 || std::abs(span / period - periods) > kOnGrid) break;
-    if (span >= kConfidentSeconds * kSampleRate) refined = span / periods;
+    const double step = static_cast<double>(placed_[(placedCount_ - back) % kPlacedKept] - older) / period;
+    steady = steady && std::abs(step - std::round(step)) <= kSteadyStep;
+    if (!steady && steadyGrid) break;
+    if (span >= kConfidentSeconds * kSampleRate || (early && steady && span >= kEarlySeconds * kSampleRate)) {
+      refined = span / periods;
+      steadyGrid = early && steady;
+    }
   }
   return refined;
 }

@@ -75,6 +75,24 @@ TEST(BeatTracker, FollowsGeneratedTracks) {
   }
 }
 
+TEST(BeatTracker, FindsTheTempoWithinFiveSecondsUnderLoudNoise) {
+  // Under a noise bed as loud as the drums aubio on the whole sound first tries 3/2 or twice
+  // the tempo and settles after 5 s; the low band's steady beats give the tempo sooner.
+  const TrackRecipe recipes[] = {
+      {"backbeat 100 under pink noise as loud", Groove::kBackbeat, 100, 0, 0, true, 0, 30},
+      {"swing 96 under pink noise as loud", Groove::kSwing, 96, 0, 0, true, 0, 30},
+  };
+  for (const TrackRecipe& recipe : recipes) {
+    SCOPED_TRACE(recipe.name);
+    BeatTracker tracker;
+    BeatTrack track = MakeBeatTrack(recipe);
+    track.samples.resize(5 * BeatTrack::kSampleRate + kFragment);
+    const Heard heard = Listen(tracker, track);
+    EXPECT_TRUE(heard.tempo.confident);
+    EXPECT_NEAR(heard.tempo.bpm, recipe.bpm, recipe.bpm * 0.02);
+  }
+}
+
 // Every report, as the engine would take it once per 10 ms of sound.
 struct Report {
   double takenAt;  // seconds: the end of the fragment after which Take reported it
