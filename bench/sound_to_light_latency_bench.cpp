@@ -359,6 +359,9 @@ class TimedCapture : public Capture {
       if (passLevel && InputLevelOf(level_) == 0) ++levelBehind_;
     }
   }
+  bool WaitForSamples(glimmora::Clock& clock, Clock::duration wait, std::stop_token stop) override {
+    return capture_.WaitForSamples(clock, wait, stop);
+  }
   void Forget() {
     std::lock_guard lock(mutex_);
     sounding_.reset();

@@ -3,8 +3,12 @@
 // (docs/analysis.md). A capture that has nothing delivers silence.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
+#include <stop_token>
+
+#include "engine/clock.h"
 
 namespace glimmora {
 
@@ -18,6 +22,14 @@ class Capture {
   // Writes the magnitudes of bins 0..2047 into out[0..2047]. Leaves `out` as it was when
   // nothing can be delivered. Must not allocate.
   virtual void Spectrum(std::span<float, kSpectrumBins> out) = 0;
+  // The sleep after a silent pass: waits up to `wait` for samples delivered since the latest
+  // Level or since the previous wait that ended with samples; true when they came, so the
+  // engine can look whether they sound. A stop request ends the wait (false). A capture that
+  // is not fed by a live stream has nothing to wait for: it sleeps `wait` by the engine's clock.
+  virtual bool WaitForSamples(Clock& clock, std::chrono::steady_clock::duration wait, std::stop_token stop) {
+    clock.SleepMs(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()), stop);
+    return false;
+  }
 };
 
 }  // namespace glimmora

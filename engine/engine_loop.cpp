@@ -1,6 +1,7 @@
 #include "engine/engine_loop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -157,7 +158,24 @@ void Engine::Run(std::stop_token stop) {
     // Outside the pass, so that the main thread never waits for the engine while the engine
     // waits for the message the main thread shows.
     if (EffectFileMessage* message = state_.EffectFileError.load()) message->WaitWhileShown(stop);
-    clock_.SleepMs(sleepMs, stop);
+    if (!sounding_ && sleepMs > 0) {
+      SleepWhileSilent(sleepMs, stop);
+    } else {
+      clock_.SleepMs(sleepMs, stop);
+    }
+  }
+}
+
+void Engine::SleepWhileSilent(int milliseconds, std::stop_token stop) {
+  // Samples that arrive during the sleep and sound end it: the pass that lights them starts at
+  // once instead of up to a sleep later. Samples that stay silent change nothing: the passes
+  // keep their period, and the effects, which count passes, their speed.
+  using std::chrono::steady_clock;
+  const steady_clock::time_point deadline = steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  steady_clock::duration left = std::chrono::milliseconds(milliseconds);
+  while (capture_.WaitForSamples(clock_, left, stop) && !SoundArrived()) {
+    left = deadline - steady_clock::now();
+    if (left <= steady_clock::duration::zero()) return;
   }
 }
 

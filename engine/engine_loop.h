@@ -108,6 +108,8 @@ class Engine {
   bool ShowLine(const EffectLine& line, int mode, std::stop_token stop);
   // A look at the capture between two channels of a line: true when the input sounds.
   bool SoundArrived();
+  // The sleep after a silent pass, ended early by samples that sound.
+  void SleepWhileSilent(int milliseconds, std::stop_token stop);
   // The pass after the effect step: lock LEDs, port bytes, DMX band values, the frame sent,
   // the level control read, the hotkeys.
   void SendFrame(int mode, OutputFrame& frame);

@@ -6,6 +6,7 @@
 namespace glimmora {
 
 std::uint32_t RingCapture::Level() {
+  deliveriesSeen_ = ring_.Deliveries();
   Take();
   levelTaken_ = true;
   return level_;
@@ -14,6 +15,12 @@ std::uint32_t RingCapture::Level() {
 void RingCapture::Spectrum(std::span<float, kSpectrumBins> out) {
   if (!std::exchange(levelTaken_, false)) Take();
   std::copy(spectrum_.begin(), spectrum_.end(), out.begin());
+}
+
+bool RingCapture::WaitForSamples(Clock&, std::chrono::steady_clock::duration wait, std::stop_token stop) {
+  const std::uint64_t seen = std::exchange(
+      deliveriesSeen_, ring_.WaitForDelivery(deliveriesSeen_, std::chrono::steady_clock::now() + wait, stop));
+  return deliveriesSeen_ > seen && !stop.stop_requested();
 }
 
 void RingCapture::Take() {

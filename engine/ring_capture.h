@@ -15,7 +15,7 @@
 // its Spectrum are answered by the next pass, in both, never as a sounding spectrum after a
 // silent level.
 //
-// Threads: Level and Spectrum on the engine thread only; the ring takes its writes from
+// Threads: Level, Spectrum and WaitForSamples on the engine thread only; the ring takes its writes from
 // any one other thread.
 #pragma once
 
@@ -39,6 +39,9 @@ class RingCapture : public Capture {
 
   std::uint32_t Level() override;
   void Spectrum(std::span<float, kSpectrumBins> out) override;
+  // Waits for the ring's next delivery (SampleRing::Delivered) by the steady clock; the
+  // engine's clock is not used.
+  bool WaitForSamples(Clock& clock, std::chrono::steady_clock::duration wait, std::stop_token stop) override;
 
  private:
   // The latest samples' level and spectrum, unless nothing was written since the last look.
@@ -56,6 +59,7 @@ class RingCapture : public Capture {
   std::uint64_t version_ = 0;
   bool stale_ = false;
   bool levelTaken_ = false;
+  std::uint64_t deliveriesSeen_ = 0;  // the ring's deliveries at the latest Level or wait
 };
 
 }  // namespace glimmora

@@ -33,6 +33,26 @@ SampleRing::Tally SampleRing::Count() const {
   return tally_;
 }
 
+void SampleRing::Delivered() {
+  {
+    std::lock_guard lock(mutex_);
+    ++deliveries_;
+  }
+  delivered_.notify_all();
+}
+
+std::uint64_t SampleRing::Deliveries() const {
+  std::lock_guard lock(mutex_);
+  return deliveries_;
+}
+
+std::uint64_t SampleRing::WaitForDelivery(std::uint64_t seen, std::chrono::steady_clock::time_point deadline,
+                                          std::stop_token stop) const {
+  std::unique_lock lock(mutex_);
+  delivered_.wait_until(lock, stop, deadline, [&] { return deliveries_ > seen; });
+  return deliveries_;
+}
+
 void SampleRing::Latest(std::span<std::int16_t> out) const {
   if (out.size() > kCapacity) out = out.last(kCapacity);
   std::lock_guard lock(mutex_);

@@ -1,16 +1,19 @@
 // The latest captured samples: 16-bit signed, mono, 22050 Hz, newest last, and when the
 // latest of them were written.
 //
-// Threads: one writer (the sound server's callback thread calls Write and Clear) and any
-// number of readers (the engine thread calls Latest). A short mutex guards the buffer; no
-// call allocates.
+// Threads: one writer (the sound server's callback thread calls Write, Clear and Delivered)
+// and any number of readers (the engine thread calls Latest and WaitForDelivery). A short
+// mutex guards the buffer; no call allocates.
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <span>
+#include <stop_token>
 
 namespace glimmora {
 
@@ -37,11 +40,23 @@ class SampleRing {
   // looked, whether they are silence and how old they are, without copying them.
   Tally Count() const;
 
+  // The writer's mark after each delivery from the sound server (one delivery can take
+  // several writes): wakes every WaitForDelivery.
+  void Delivered();
+  // How many deliveries were marked so far.
+  std::uint64_t Deliveries() const;
+  // Waits until more than `seen` deliveries were marked, until `deadline` or until a stop
+  // request; returns the number of deliveries marked by then.
+  std::uint64_t WaitForDelivery(std::uint64_t seen, std::chrono::steady_clock::time_point deadline,
+                                std::stop_token stop) const;
+
  private:
   mutable std::mutex mutex_;
   std::array<std::int16_t, kCapacity> samples_{};  // guarded by mutex_
   std::size_t next_ = 0;                           // guarded by mutex_; slot of the next write
   Tally tally_{0, kCapacity, 0};                   // guarded by mutex_
+  std::uint64_t deliveries_ = 0;                   // guarded by mutex_
+  mutable std::condition_variable_any delivered_;
 };
 
 }  // namespace glimmora

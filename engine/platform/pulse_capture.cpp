@@ -369,6 +369,8 @@ struct PulseCapture::Connection {
       }
       pa_stream_drop(stream);
     }
+    // Once per callback: a fragment often comes as two writes, and the engine looks once.
+    connection->owner->samples_.Ring().Delivered();
   }
 
   // A retry after a failure, or the limit of an attempt that got no answer: start afresh.
@@ -427,6 +429,10 @@ void PulseCapture::SelectSource(const std::string& name) {
 std::uint32_t PulseCapture::Level() { return samples_.Level(); }
 
 void PulseCapture::Spectrum(std::span<float, kSpectrumBins> out) { samples_.Spectrum(out); }
+
+bool PulseCapture::WaitForSamples(Clock& clock, std::chrono::steady_clock::duration wait, std::stop_token stop) {
+  return samples_.WaitForSamples(clock, wait, stop);
+}
 
 PulseCapture::~PulseCapture() {
   if (!connection_ || connection_->loop == nullptr) return;

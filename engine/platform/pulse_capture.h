@@ -18,10 +18,11 @@
 // The same samples feed the beat tracker (engine/beat_tracker.h) on the mainloop thread; a
 // lost stream or a change of source drops its tempo's confidence.
 //
-// Threads: Start, State and the destructor on the owner's thread (start-up); Level and
-// Spectrum on the engine thread; Sources, Source and SelectSource on any thread but the
-// capture's own. PulseAudio's callbacks run on the capture's own mainloop
-// thread, the only writer of the ring.
+// Threads: Start, State and the destructor on the owner's thread (start-up); Level,
+// Spectrum and WaitForSamples on the engine thread; Sources, Source and SelectSource on any
+// thread but the capture's own. PulseAudio's callbacks run on the capture's own mainloop
+// thread, the only writer of the ring, which marks each read callback's samples as one
+// delivery for the engine's wait.
 #pragma once
 
 #include <atomic>
@@ -59,6 +60,7 @@ class PulseCapture : public Capture, public SoundSources {
 
   std::uint32_t Level() override;
   void Spectrum(std::span<float, kSpectrumBins> out) override;
+  bool WaitForSamples(Clock& clock, std::chrono::steady_clock::duration wait, std::stop_token stop) override;
 
   std::vector<SoundSourceEntry> Sources() const override;
   std::string Source() const override;
