@@ -10,8 +10,6 @@ namespace {
 // row (about a second) drop the confidence.
 constexpr float kSilentRms = 0.001f;
 constexpr int kSilentHopsToDrop = BeatTracker::kSampleRate / BeatTracker::kHopSamples;
-// A placed beat further than this share of a period from the grid breaks the grid.
-constexpr double kOnGrid = 0.2;
 // A rise stands out at this many times the mean rise; the grid moves this share of the way
 // to it.
 constexpr float kStandsOut = 6.0f;
@@ -122,7 +120,7 @@ void BeatTracker::Place(std::int64_t at) {
   if (previous > 0) {
     const double sinceNext = static_cast<double>(at) - next_;
     const double fromGrid = sinceNext - std::round(sinceNext / period_) * period_;
-    if (std::abs(fromGrid) < kOnGrid * period_) return;
+    if (std::abs(fromGrid) < TempoLane::kOnGrid * period_) return;
     // One off the grid moves it only if the rises of the last seconds fall on its grid at
     // least as well: aubio's phase also slips now and then.
     const TempoLane& lane = *lanes_[active_];

@@ -17,8 +17,6 @@ constexpr double kLowFloorHz = 60.0;
 // least kConfidentSeconds for the lane to have a grid.
 constexpr double kRefineSeconds = 8.0;
 constexpr double kConfidentSeconds = 2.0;
-// A placed beat further than this share of a period from the grid of the newest breaks it.
-constexpr double kOnGrid = 0.2;
 // In the low band, beats a whole number of periods apart within this share of a period
 // each are steady; kEarlySeconds of steady beats make a grid, and the beats before them
 // (aubio's guesses while it settled) stay out of it. Under loud noise the whole sound's aubio

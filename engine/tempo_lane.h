@@ -22,6 +22,8 @@ class TempoLane {
   static constexpr int kSampleRate = 22050;
   static constexpr int kHopSamples = 256;  // about 11.6 ms
   static constexpr int kRiseHops = 384;    // about 4.5 s of rises kept
+  // A placed beat further than this share of a period from a grid breaks it.
+  static constexpr double kOnGrid = 0.2;
 
   explicit TempoLane(Band band);
   ~TempoLane();
