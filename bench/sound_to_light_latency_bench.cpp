@@ -5,8 +5,10 @@
 // thread, and the device outputs go to a recording USB transport and, through the DMX
 // library, to a private olad. Three cases: no effect, the preset's running lights (the shipped
 // effect file's item 9) playing in the silence between the bursts, and, with no effect, each
-// burst played by a new stream after silence (the capture's monitor stream is corked while
-// nothing plays and uncorked by the new stream). For each burst two
+// burst played by a new stream after silence: after the half second, which the capture's
+// monitor stream keeps recording through, and (20 bursts) after a silence longer than the
+// capture's hold, through which the stream is corked and then uncorked by the new stream.
+// For each burst two
 // times are taken from the moment its first sample is played by the sink:
 //  - usb: the first USB report after which at least 12 channels are lit;
 //  - dmx: olad announcing at least 12 of DMX channels 1..18 at 255.
@@ -414,7 +416,8 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 // Arguments: effect 0 none, 1 the running lights playing between the bursts; new_stream 0 one
-// stream plays silence between the bursts, 1 each burst comes on a new stream after silence.
+// stream plays silence between the bursts, 1 each burst comes on a new stream after half a
+// second of silence, 2 on a new stream after a silence past the capture's hold.
 void BM_NoiseBurstToLight(benchmark::State& bench) {
   if (geteuid() != 0 || !OlaDaemon::EnterPrivateNetwork()) {
     bench.SkipWithError("needs root for a private network namespace");
@@ -480,7 +483,9 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
     while (!done() && Clock::now() < end) server->RunOnce(ola::TimeInterval(0, 1000));
   };
 
-  BurstPlayer player(bench.range(1) == 1);
+  BurstPlayer player(bench.range(1) != 0);
+  const bool pastHold = bench.range(1) == 2;
+  const int bursts = pastHold ? 20 : kBursts;
   if (!player.Start()) {
     bench.SkipWithError("no playback stream");
     return;
@@ -495,11 +500,11 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
   std::vector<double> passWaitMs;  // from that fragment's arrival to the pass
   int darkFirstPasses = 0;
   for (auto _ : bench) {
-    for (int b = 0; b < kBursts; ++b) {
+    for (int b = 0; b < bursts; ++b) {
       // Silence long enough for the engine to switch every channel off and the effect to
       // play; DMX channels 1..18 are set back to 0 by hand, since the level meter's silence
       // sends no values.
-      std::this_thread::sleep_for(500ms);
+      std::this_thread::sleep_for(pastHold ? PulseCapture::kCorkHold + 1s : 500ms);
       for (int c = 1; c <= 18; ++c) dmx.ChannelSet(c, 0);
       runOla(2s, [&] { return watcher.litCount >= 0 && watcher.litCount < kLitChannels; });
       // The DMX writer sends at most one frame per 25 ms: the burst waits until that zero
@@ -555,6 +560,7 @@ BENCHMARK(BM_NoiseBurstToLight)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
+    ->Args({0, 2})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -6,7 +6,8 @@
 // server's sources are listed with their descriptions. A server that suspends idle devices
 // keeps a recorded input running. A source or sink suspended by hand (pactl) while a tone plays
 // gives silence, never the last sound, and the tone comes back when it is resumed. A monitor
-// is corked while nothing plays into its sink, and the first sound into it is heard.
+// is corked while nothing plays into its sink (after a hold, once something has played), and
+// the first sound into it is heard.
 // No durations are asserted: every wait polls with a generous bound.
 #include "engine/platform/pulse_capture.h"
 
@@ -371,9 +372,17 @@ TEST(PulseCapture, AMonitorIsCorkedWhileNothingPlaysIntoItsSink) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(CorkedStreams(), "yes");
 
-  // The first sound into the recorded sink is heard; when it stops, the stream is corked again
-  // and answers silence.
+  // The first sound into the recorded sink is heard. A pause much shorter than the hold
+  // leaves the stream running for the next sound; once nothing has played for the hold, it is
+  // corked and answers silence, and the next sound uncorks it again.
   Reading r;
+  ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
+  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  EXPECT_EQ(CorkedStreams(), "no");
+  daemon.StopTone();
+  ASSERT_TRUE(WaitFor([] { return !SomethingPlays(); }));
+  std::this_thread::sleep_for(PulseCapture::kCorkHold / 10);
+  EXPECT_EQ(CorkedStreams(), "no");
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
     EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);

@@ -33,6 +33,7 @@ struct PulseCapture::Connection {
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
   pa_time_event* timer = nullptr;        // the retry, or the limit on a connection attempt
+  pa_time_event* holdTimer = nullptr;    // corks a monitor's stream once nothing played for kCorkHold
   std::string target;                    // the source the stream was opened for
   bool listing = false;                  // a list of sources has been asked for
   bool listAgain = false;                // the sources changed while it was being answered
@@ -41,6 +42,8 @@ struct PulseCapture::Connection {
   // whether the stream is corked because nothing plays into that sink.
   std::uint32_t monitoredSink = PA_INVALID_INDEX;
   bool paused = false;
+  bool played = false;      // an input played into the monitored sink since the stream began
+  bool holding = false;     // nothing plays, and holdTimer will cork the stream
   bool checking = false;    // the sink inputs have been asked for
   bool checkAgain = false;  // they changed while being answered
   bool playing = false;     // the answer so far: an input plays into the monitored sink
@@ -91,6 +94,8 @@ struct PulseCapture::Connection {
     target.clear();
     monitoredSink = PA_INVALID_INDEX;
     paused = false;
+    played = false;
+    StopHold();
     owner->SetDevice("");
   }
 
@@ -201,11 +206,39 @@ struct PulseCapture::Connection {
       return;
     }
     connection->checking = false;
-    if (last > 0 && connection->monitoredSink != PA_INVALID_INDEX) connection->Pause(!connection->playing);
+    if (last > 0 && connection->monitoredSink != PA_INVALID_INDEX) connection->Settle();
     if (connection->checkAgain) {
       connection->checkAgain = false;
       connection->CheckPlaying();
     }
+  }
+
+  // Follows the answer about the sink's inputs: uncorked while one plays; corked at once when
+  // none has played since the stream began, otherwise once none has played for kCorkHold.
+  void Settle() {
+    if (playing) {
+      played = true;
+      StopHold();
+      Pause(false);
+    } else if (!played) {
+      Pause(true);
+    } else if (!paused && !holding) {
+      holding = true;
+      pa_context_rttime_restart(
+          context, holdTimer,
+          pa_rtclock_now() + static_cast<pa_usec_t>(std::chrono::microseconds(PulseCapture::kCorkHold).count()));
+    }
+  }
+
+  void StopHold() {
+    holding = false;
+    if (holdTimer != nullptr) api->time_restart(holdTimer, nullptr);
+  }
+
+  static void OnHoldTimer(pa_mainloop_api*, pa_time_event*, const timeval*, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    connection->StopHold();
+    connection->Pause(true);
   }
 
   void Pause(bool pause) {
@@ -439,6 +472,7 @@ PulseCapture::~PulseCapture() {
   pa_threaded_mainloop_lock(connection_->loop);
   connection_->Teardown();
   if (connection_->timer != nullptr) connection_->api->time_free(connection_->timer);
+  if (connection_->holdTimer != nullptr) connection_->api->time_free(connection_->holdTimer);
   pa_threaded_mainloop_unlock(connection_->loop);
   pa_threaded_mainloop_stop(connection_->loop);
   pa_threaded_mainloop_free(connection_->loop);
@@ -459,6 +493,8 @@ bool PulseCapture::Start() {
   pa_threaded_mainloop_lock(connection_->loop);
   state_.store(CaptureState::kConnecting, std::memory_order_relaxed);
   connection_->timer = connection_->api->time_new(connection_->api, nullptr, &Connection::OnTimer, connection_.get());
+  connection_->holdTimer =
+      connection_->api->time_new(connection_->api, nullptr, &Connection::OnHoldTimer, connection_.get());
   connection_->Connect();
   pa_threaded_mainloop_unlock(connection_->loop);
   return true;

@@ -7,7 +7,11 @@
 // server's changes of its defaults and keeps the list of sources current; a new choice
 // takes effect at once, without a new connection. A named source that is missing counts as
 // no source. A sink's monitor is recorded only while something plays into that sink: in
-// between, the stream is corked (silence), so that the server does no work for it.
+// between, the stream is corked (silence), so that the server does no work for it. It is
+// corked at once when nothing has played since it began recording, and otherwise only once
+// nothing has played for `kCorkHold`: a player that opens a new stream after a short pause
+// (the next track, the next video) finds the stream still running: after an uncork,
+// PipeWire delivers the first sound some 35 ms later than to a running stream.
 //
 // Without a server, without a source, or after the server died, the capture answers silence,
 // logs the change once to stderr, and tries to connect again about once a second from its own
@@ -26,6 +30,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +53,9 @@ enum class CaptureState {
 
 class PulseCapture : public Capture, public SoundSources {
  public:
+  // How long a monitor's stream keeps recording after the last input into its sink stopped.
+  static constexpr std::chrono::seconds kCorkHold{5};
+
   PulseCapture();
   ~PulseCapture() override;
   PulseCapture(const PulseCapture&) = delete;
