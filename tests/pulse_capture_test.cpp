@@ -372,17 +372,20 @@ TEST(PulseCapture, AMonitorIsCorkedWhileNothingPlaysIntoItsSink) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(CorkedStreams(), "yes");
 
-  // The first sound into the recorded sink is heard. A pause much shorter than the hold
-  // leaves the stream running for the next sound; once nothing has played for the hold, it is
-  // corked and answers silence, and the next sound uncorks it again.
+  // The first sound into the recorded sink is heard. Under PulseAudio a pause much shorter
+  // than the hold leaves the stream running for the next sound. Once nothing has played for
+  // the hold (under PipeWire at once: its passive stream stops with the graph, which pactl
+  // shows as corked), the stream is corked and answers silence, and the next sound is heard.
   Reading r;
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
   EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
   EXPECT_EQ(CorkedStreams(), "no");
   daemon.StopTone();
   ASSERT_TRUE(WaitFor([] { return !SomethingPlays(); }));
-  std::this_thread::sleep_for(PulseCapture::kCorkHold / 10);
-  EXPECT_EQ(CorkedStreams(), "no");
+  if (!daemon.PipeWire()) {
+    std::this_thread::sleep_for(PulseCapture::kCorkHold / 10);
+    EXPECT_EQ(CorkedStreams(), "no");
+  }
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
     EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);

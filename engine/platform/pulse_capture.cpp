@@ -15,9 +15,13 @@ constexpr pa_sample_spec kSampleSpec{PA_SAMPLE_S16LE, 22050, 1};
 constexpr std::string_view kMonitorSuffix = ".monitor";
 // About 10 ms per fragment. The server runs the monitored sink (under PipeWire the whole
 // graph, at 256 frames) at this period, which is most of what it spends on us while sound
-// plays; a fragment of 256 frames halved PipeWire's graph wake-ups but delayed the light by
+// plays; a fragment of 11.6 ms halved PipeWire's graph wake-ups but delayed the light by
 // one of its periods, past what a light may lag the music.
 constexpr pa_usec_t kFragmentUsec = 10'000;
+// PipeWire keeps that graph period for any fragment from one period to just under two, and
+// sends a fragment once it holds enough: 10 ms fragments wait for a second period, where one
+// period's worth, rounded up to our rate, goes out with nearly every period.
+constexpr std::uint32_t kPipeWirePeriodFrames = 256;
 constexpr pa_usec_t kRetryUsec = 1'000'000;         // a lost server is retried once a second
 constexpr pa_usec_t kConnectLimitUsec = 5'000'000;  // a server that does not answer counts as lost
 // Samples older than this answer silence: a recording stream delivers every 10 ms or so, and
@@ -39,7 +43,8 @@ struct PulseCapture::Connection {
   bool listAgain = false;                // the sources changed while it was being answered
   std::vector<SoundSourceEntry> listed;  // the answer so far
   // The sink whose monitor the stream records (PA_INVALID_INDEX for any other source), and
-  // whether the stream is corked because nothing plays into that sink.
+  // whether the capture is paused (and under PulseAudio the stream corked) because nothing
+  // plays into that sink.
   std::uint32_t monitoredSink = PA_INVALID_INDEX;
   bool paused = false;
   bool played = false;      // an input played into the monitored sink since the stream began
@@ -47,6 +52,9 @@ struct PulseCapture::Connection {
   bool checking = false;    // the sink inputs have been asked for
   bool checkAgain = false;  // they changed while being answered
   bool playing = false;     // the answer so far: an input plays into the monitored sink
+  // Under PipeWire (pipewire-pulse), the samples of one graph period at the server's rate;
+  // 0 under PulseAudio.
+  std::uint32_t pipewireFragment = 0;
 
   // Everything below runs with the mainloop lock held: on the mainloop thread, or on the
   // owner's thread inside pa_threaded_mainloop_lock.
@@ -75,6 +83,7 @@ struct PulseCapture::Connection {
   }
 
   void Fail(const char* reason) {
+    StopHold();
     owner->samples_.Ring().Clear();
     owner->beats_.Reset();
     owner->SetSources({});
@@ -145,7 +154,14 @@ struct PulseCapture::Connection {
     // A capture that is already lost stays so (and says nothing more) until a stream records.
     if (owner->State() != CaptureState::kLost)
       owner->state_.store(CaptureState::kConnecting, std::memory_order_relaxed);
-    stream = pa_stream_new(context, "Glimmora capture", &kSampleSpec, nullptr);
+    const bool monitor = device.ends_with(kMonitorSuffix);
+    // Under PipeWire a monitor's stream is passive: it runs while something else keeps the
+    // sink running and lets the graph stop in silence, so it is never corked (an uncork there
+    // delays the first sound by some 35 ms).
+    pa_proplist* properties = pa_proplist_new();
+    if (pipewireFragment != 0 && monitor) pa_proplist_sets(properties, "node.passive", "true");
+    stream = pa_stream_new_with_proplist(context, "Glimmora capture", &kSampleSpec, nullptr, properties);
+    pa_proplist_free(properties);
     if (stream == nullptr) {
       Fail(pa_strerror(pa_context_errno(context)));
       return;
@@ -157,14 +173,16 @@ struct PulseCapture::Connection {
     attributes.tlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &kSampleSpec));
+    attributes.fragsize = pipewireFragment != 0
+                              ? pipewireFragment * static_cast<std::uint32_t>(pa_frame_size(&kSampleSpec))
+                              : static_cast<std::uint32_t>(pa_usec_to_bytes(kFragmentUsec, &kSampleSpec));
     // DONT_MOVE: when the source goes away the stream ends instead of being moved to
     // another source the user did not choose. DONT_INHIBIT_AUTO_SUSPEND, for a sink's monitor
     // only: the server may suspend a sink that plays nothing while we record its monitor
     // (which then only gives silence), and wakes it with the next sound played. A microphone
     // or line input is only ever busy because of us, so it must be kept running.
     int flags = PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE;
-    if (device.ends_with(kMonitorSuffix)) flags |= PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND;
+    if (monitor) flags |= PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND;
     if (pa_stream_connect_record(stream, device.c_str(), &attributes, static_cast<pa_stream_flags_t>(flags)) < 0) {
       Fail(pa_strerror(pa_context_errno(context)));
       return;
@@ -174,15 +192,23 @@ struct PulseCapture::Connection {
     if (operation != nullptr) pa_operation_unref(operation);
   }
 
-  // A monitor is only worth recording while something plays into its sink: the stream is
-  // corked while nothing does, so that a server which keeps an idle sink running (PipeWire
-  // does, even with DONT_INHIBIT_AUTO_SUSPEND) does no work for us in silence. The sink's
-  // inputs are watched; the first one that plays uncorks the stream before its sound has
-  // passed through the sink.
+  // A monitor is only worth recording while something plays into its sink. The sink's inputs
+  // are watched; while none plays, the capture is paused: it answers silence and drops what
+  // still arrives, the sound that has just ended. Under PulseAudio the paused stream is also
+  // corked, so that the server does no work for us in silence; the first input that plays
+  // uncorks it before its sound has passed through the sink. Under PipeWire, which keeps an
+  // idle sink running for any active stream (even with DONT_INHIBIT_AUTO_SUSPEND), the
+  // passive stream already lets the graph stop, and is never corked.
   static void OnRecordedSource(pa_context*, const pa_source_info* source, int last, void* self) {
     auto* connection = static_cast<Connection*>(self);
     if (last != 0 || source == nullptr || connection->stream == nullptr || connection->target != source->name) return;
     connection->monitoredSink = source->monitor_of_sink;
+    // PipeWire makes a passive stream ready only once the graph first runs, with the first
+    // sound; it records from the moment the server has it.
+    if (connection->pipewireFragment != 0 && connection->monitoredSink != PA_INVALID_INDEX) {
+      connection->owner->SetDevice(connection->target);
+      connection->SetState(CaptureState::kRecording, "");
+    }
     connection->CheckPlaying();
   }
 
@@ -213,14 +239,15 @@ struct PulseCapture::Connection {
     }
   }
 
-  // Follows the answer about the sink's inputs: uncorked while one plays; corked at once when
-  // none has played since the stream began, otherwise once none has played for kCorkHold.
+  // Follows the answer about the sink's inputs: listening while one plays. Under PulseAudio,
+  // corked at once when none has played since the stream began, otherwise once none has
+  // played for kCorkHold; under PipeWire, where pausing costs nothing, paused at once.
   void Settle() {
     if (playing) {
       played = true;
       StopHold();
       Pause(false);
-    } else if (!played) {
+    } else if (!played || pipewireFragment != 0) {
       Pause(true);
     } else if (!paused && !holding) {
       holding = true;
@@ -254,28 +281,30 @@ struct PulseCapture::Connection {
 
   // Only a ready stream can be corked; one still connecting is corked once it is ready.
   void ApplyPause() {
-    if (stream == nullptr || pa_stream_get_state(stream) != PA_STREAM_READY) return;
+    if (pipewireFragment != 0 || stream == nullptr || pa_stream_get_state(stream) != PA_STREAM_READY) return;
     pa_operation* operation = pa_stream_cork(stream, paused ? 1 : 0, nullptr, nullptr);
     if (operation != nullptr) pa_operation_unref(operation);
   }
 
-  // Finds the device of the current choice and records from it. The two defaults are looked
-  // up on the server; replies to an earlier choice are ignored.
+  // Finds the device of the current choice and records from it. The server is asked first:
+  // for the two defaults, and for which server it is; each reply acts on the choice current
+  // when it arrives.
   void Retarget() {
-    const std::string choice = owner->Source();
-    if (choice == kPlayedSound || choice == kDefaultInput) {
-      pa_operation* operation = pa_context_get_server_info(context, &Connection::OnServerInfo, this);
-      if (operation != nullptr) pa_operation_unref(operation);
-      return;
-    }
-    Record(choice);
+    pa_operation* operation = pa_context_get_server_info(context, &Connection::OnServerInfo, this);
+    if (operation != nullptr) pa_operation_unref(operation);
   }
 
   static void OnServerInfo(pa_context* context, const pa_server_info* info, void* self) {
     auto* connection = static_cast<Connection*>(self);
     const std::string choice = connection->owner->Source();
     if (info == nullptr) return;
-    if (choice == kDefaultInput) {
+    const bool pipewire =
+        info->server_name != nullptr && std::string_view(info->server_name).find("PipeWire") != std::string_view::npos;
+    const std::uint32_t rate = info->sample_spec.rate != 0 ? info->sample_spec.rate : 48000;
+    connection->pipewireFragment = pipewire ? (kPipeWirePeriodFrames * kSampleSpec.rate + rate - 1) / rate : 0;
+    if (choice != kPlayedSound && choice != kDefaultInput) {
+      connection->Record(choice);
+    } else if (choice == kDefaultInput) {
       connection->Record(info->default_source_name != nullptr ? info->default_source_name : "");
     } else if (choice == kPlayedSound) {
       if (info->default_sink_name == nullptr || info->default_sink_name[0] == '\0') {

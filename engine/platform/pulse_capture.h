@@ -1,17 +1,19 @@
 // The real capture: a PulseAudio record stream, 22050 Hz mono signed 16-bit with fragments of
-// about 10 ms, feeding a ring of the latest samples. Level and Spectrum answer from that ring
-// on the reference scale (engine/fft_analysis.h).
+// about 10 ms (under PipeWire, one period of its graph: about 5.3 ms), feeding a ring of the
+// latest samples. Level and Spectrum answer from that ring on the reference scale
+// (engine/fft_analysis.h).
 //
 // The stream records from the chosen source (core/sound_sources.h): the monitor of the
 // server's default sink, the default source, or a source by name. The capture follows the
 // server's changes of its defaults and keeps the list of sources current; a new choice
 // takes effect at once, without a new connection. A named source that is missing counts as
-// no source. A sink's monitor is recorded only while something plays into that sink: in
-// between, the stream is corked (silence), so that the server does no work for it. It is
-// corked at once when nothing has played since it began recording, and otherwise only once
-// nothing has played for `kCorkHold`: a player that opens a new stream after a short pause
-// (the next track, the next video) finds the stream still running: after an uncork,
-// PipeWire delivers the first sound some 35 ms later than to a running stream.
+// no source. A sink's monitor is listened to only while something plays into that sink: in
+// between, the capture answers silence and the server does no work for it. Under PulseAudio
+// the stream is corked then: at once when nothing has played since it began recording, and
+// otherwise only once nothing has played for `kCorkHold`, so that a player that opens a new
+// stream after a short pause (the next track, the next video) finds it running. Under
+// PipeWire the monitor's stream is passive (`node.passive`): the graph stops in silence
+// without a cork, whose undoing there would delay the first sound by some 35 ms.
 //
 // Without a server, without a source, or after the server died, the capture answers silence,
 // logs the change once to stderr, and tries to connect again about once a second from its own
@@ -53,7 +55,8 @@ enum class CaptureState {
 
 class PulseCapture : public Capture, public SoundSources {
  public:
-  // How long a monitor's stream keeps recording after the last input into its sink stopped.
+  // How long a monitor's stream keeps recording after the last input into its sink stopped
+  // (PulseAudio).
   static constexpr std::chrono::seconds kCorkHold{5};
 
   PulseCapture();

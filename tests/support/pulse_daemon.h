@@ -47,6 +47,8 @@ class PulseDaemon {
   void Pause();
   void Resume();
   pid_t Pid() const { return pid_; }
+  // Whether the server is PipeWire's (GLIMMORA_SOUND_SERVER=pipewire).
+  bool PipeWire() const { return pipeWire_; }
 
   // "unix:<runtime directory>/native".
   std::string ServerAddress() const;
