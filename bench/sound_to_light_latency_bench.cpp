@@ -3,13 +3,13 @@
 // private PulseAudio daemon, the real capture records its monitor, the engine runs its passes
 // in mode 4 (the shipped preset LevelMeter's mode) with its loop and real clock on its own
 // thread, and the device outputs go to a recording USB transport and, through the DMX
-// library, to a private olad. Three cases: no effect, the preset's running lights (the shipped
+// library, to a private olad. Four cases: no effect, the preset's running lights (the shipped
 // effect file's item 9) playing in the silence between the bursts, and, with no effect, each
-// burst played by a new stream after silence: after the half second, which the capture's
-// monitor stream keeps recording through, and (20 bursts) after a silence longer than the
-// capture's hold, through which the stream is corked and then uncorked by the new stream.
-// For each burst two
-// times are taken from the moment its first sample is played by the sink:
+// burst played by a new stream after silence: after the half second, and (20 bursts) after a
+// silence longer than the capture's hold, after which PulseAudio has corked the capture's
+// monitor stream and the new stream uncorks it (under PipeWire the passive monitor stream is
+// never corked). For each burst two times are taken from the moment its first sample is
+// played by the sink:
 //  - usb: the first USB report after which at least 12 channels are lit;
 //  - dmx: olad announcing at least 12 of DMX channels 1..18 at 255.
 // Also reported: the median time to the first pass whose spectrum sounds and to the arrival of

@@ -6,8 +6,9 @@
 // server's sources are listed with their descriptions. A server that suspends idle devices
 // keeps a recorded input running. A source or sink suspended by hand (pactl) while a tone plays
 // gives silence, never the last sound, and the tone comes back when it is resumed. A monitor
-// is corked while nothing plays into its sink (after a hold, once something has played), and
-// the first sound into it is heard.
+// is corked while nothing plays into its sink (under PulseAudio after a hold once something
+// has played; under PipeWire its passive stream stops with the graph), and the first sound
+// into it is heard.
 // No durations are asserted: every wait polls with a generous bound.
 #include "engine/platform/pulse_capture.h"
 
