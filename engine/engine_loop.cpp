@@ -122,7 +122,11 @@ bool Engine::ShowLine(const EffectLine& line, int mode, std::stop_token stop) {
     const int on = line.on[k - 1];
     channels_.SetChannel(k, on);
     outputs_.Send(LineChannelFrame(k, on != 0 ? kDmxOn : kDmxOff));
-    clock_.SleepMs(kChannelPauseMs, stop);
+    if (mode == kNoMode) {
+      clock_.SleepMs(kChannelPauseMs, stop);
+    } else if (SleepWhileSilent(kChannelPauseMs, stop)) {
+      return false;
+    }
   }
   return true;
 }
@@ -166,17 +170,19 @@ void Engine::Run(std::stop_token stop) {
   }
 }
 
-void Engine::SleepWhileSilent(int milliseconds, std::stop_token stop) {
+bool Engine::SleepWhileSilent(int milliseconds, std::stop_token stop) {
   // Samples that arrive during the sleep and sound end it: the pass that lights them starts at
   // once instead of up to a sleep later. Samples that stay silent change nothing: the passes
-  // keep their period, and the effects, which count passes, their speed.
+  // and the line's pauses keep their length, and the effects, which count passes, their speed.
   using std::chrono::steady_clock;
   const steady_clock::time_point deadline = steady_clock::now() + std::chrono::milliseconds(milliseconds);
   steady_clock::duration left = std::chrono::milliseconds(milliseconds);
-  while (capture_.WaitForSamples(clock_, left, stop) && !SoundArrived()) {
+  while (capture_.WaitForSamples(clock_, left, stop)) {
+    if (SoundArrived()) return true;
     left = deadline - steady_clock::now();
-    if (left <= steady_clock::duration::zero()) return;
+    if (left <= steady_clock::duration::zero()) return false;
   }
+  return false;
 }
 
 void Engine::WaitForPassEnd() { std::lock_guard pass(passMutex_); }

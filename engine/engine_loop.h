@@ -10,7 +10,8 @@
 // kChannelPauseMs apart, before the pass's frame goes out; the pass lock is not held over
 // those pauses. Between two channels the pass listens: sound that would stop the effect (any
 // mode but 0) stops the line, the pass sends its frame and asks for no sleep, so the next,
-// sounding pass comes at once.
+// sounding pass comes at once. In those modes the pauses wait on the capture, so sound that
+// arrives during one stops the line when it arrives rather than at the pause's end.
 //
 // Thread: Run and Pass belong to the engine thread (tests call Pass on their own thread).
 // WaitForPassEnd may be called from any other thread; the engine thread is ended by a stop
@@ -108,8 +109,9 @@ class Engine {
   bool ShowLine(const EffectLine& line, int mode, std::stop_token stop);
   // A look at the capture between two channels of a line: true when the input sounds.
   bool SoundArrived();
-  // The sleep after a silent pass, ended early by samples that sound.
-  void SleepWhileSilent(int milliseconds, std::stop_token stop);
+  // A sleep in silence (after a silent pass, an effect line's pause in a mode the sound
+  // drives), ended early by samples that sound; true when they ended it.
+  bool SleepWhileSilent(int milliseconds, std::stop_token stop);
   // The pass after the effect step: lock LEDs, port bytes, DMX band values, the frame sent,
   // the level control read, the hotkeys.
   void SendFrame(int mode, OutputFrame& frame);

@@ -1,9 +1,10 @@
 // The sleep after a silent pass waits for the capture's samples: samples that sound end it and
 // the next pass starts at once; samples that stay silent leave the sleep to its deadline, so
-// the passes keep their period. Also the ring's wait itself, across threads (run under
-// ThreadSanitizer as well).
+// the passes keep their period. An effect line's pauses wait the same way. Also the ring's wait
+// itself, across threads (run under ThreadSanitizer as well).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,35 +18,38 @@
 #include "core/indicators.h"
 #include "core/process_state.h"
 #include "engine/channel_state.h"
+#include "engine/effects.h"
 #include "engine/engine_loop.h"
 #include "engine/ring_capture.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/pin_lists.h"
+#include "tests/support/temp_directory.h"
 
 namespace glimmora {
 namespace {
 
 using std::chrono::steady_clock;
 
-// The real ring capture, noting each pass (Level) and how each wait ended. At its third wait
-// it delivers `samples` into the ring just before waiting, as the sound server would during
-// the sleep, and notes when the pass after that has come and gone.
+// The real ring capture, noting each pass (Level) and how each wait ended. At its wait number
+// `deliverAt` it delivers `samples` into the ring just before waiting, as the sound server
+// would during the sleep, and notes when the pass after that has come and gone.
 class WatchedCapture : public RingCapture {
  public:
-  explicit WatchedCapture(std::vector<std::int16_t> samples) : samples_(std::move(samples)) {}
+  WatchedCapture(std::vector<std::int16_t> samples, int deliverAt)
+      : samples_(std::move(samples)), deliverAt_(deliverAt) {}
 
   std::uint32_t Level() override {
     Note("pass");
     return RingCapture::Level();
   }
   bool WaitForSamples(Clock& clock, steady_clock::duration wait, std::stop_token stop) override {
-    if (++waits_ == 3) {
+    if (++waits_ == deliverAt_) {
       Ring().Write(samples_);
       Ring().Delivered();
     }
     const bool samples = RingCapture::WaitForSamples(clock, wait, stop);
     Note(samples ? "wait: samples" : "wait: none");
-    if (waits_ > 3 && wait >= std::chrono::milliseconds(Engine::kQuietSleepMs)) Note("wait: a fresh sleep");
+    if (waits_ > deliverAt_ && wait >= std::chrono::milliseconds(Engine::kQuietSleepMs)) Note("wait: a fresh sleep");
     return samples;
   }
 
@@ -64,6 +68,7 @@ class WatchedCapture : public RingCapture {
   }
 
   std::vector<std::int16_t> samples_;
+  int deliverAt_;
   int waits_ = 0;  // engine thread only
   std::mutex mutex_;
   std::condition_variable noted_;
@@ -71,7 +76,8 @@ class WatchedCapture : public RingCapture {
 };
 
 struct RunningEngine {
-  explicit RunningEngine(std::vector<std::int16_t> samples) : capture(std::move(samples)) {
+  explicit RunningEngine(std::vector<std::int16_t> samples, int deliverAt = 3)
+      : capture(std::move(samples), deliverAt) {
     testing::MapEachPinToItsChannel(store);
     state.ThresholdsLoaded = 1;
     store.SetState(LevelBar, 20);
@@ -118,6 +124,33 @@ TEST(QuietSleepWake, SoundEndsTheSleepAndSilenceKeepsItsDeadline) {
     EXPECT_EQ(before, (std::vector<std::string>{"pass", "wait: none", "pass", "wait: none", "pass"}));
     const std::vector<std::string> after(events.begin() + 5, events.begin() + 5 + static_cast<long>(c.events.size()));
     EXPECT_EQ(after, c.events);
+  }
+}
+
+// In a mode the sound drives, an effect line's pauses wait on the capture too: a tone delivered
+// during the fifth pause ends the line there and the pass asks for no sleep; a faint one
+// leaves the pause to its deadline and the line goes on.
+TEST(QuietSleepWake, SoundEndsAnEffectLinesPause) {
+  TempWorkingDirectory folder;
+  WriteFileBytes("effect.sdu", "Dots\n101000000000000001\n");
+  const struct {
+    const char* name;
+    std::vector<std::int16_t> samples;
+    std::size_t channelsShown;
+    int sleepMs;
+  } cases[] = {
+      {"a tone", ToneSamples(300.0, 6000.0), 5, 0},
+      {"a faint tone", ToneSamples(300.0, 2.0), 18, Engine::kQuietSleepMs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningEngine rig(c.samples, 5);
+    LoadEffect(rig.state, rig.store, "Dots");
+    rig.store.SelectNumber(ModeCombo, 4);
+    EXPECT_EQ(rig.engine.Pass({}), c.sleepMs);
+    const auto shown = std::count_if(rig.outputs.calls.begin(), rig.outputs.calls.end(),
+                                     [](const std::string& call) { return call.starts_with("dmx "); });
+    EXPECT_EQ(static_cast<std::size_t>(shown), c.channelsShown);
   }
 }
 
