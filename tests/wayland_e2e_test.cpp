@@ -8,8 +8,11 @@
 // keeping the stored window position.
 // Screenshots are kept as tests/wayland_*.png in the build folder.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -68,6 +71,27 @@ std::string Leds(const std::string& leds) {
     text += ReadFileBytes(leds + led + "/brightness").value_or("?").substr(0, 1) + " ";
   }
   return text.substr(0, text.size() - 1);
+}
+
+// Whether an LED's brightness file is written with a lit value within `seconds` while the
+// program runs. Following the bands, an LED may be lit for one pass in two; a reading every
+// so often can fall into the same phase each time, so the file is read after each write.
+bool LitWithin(pid_t program, const std::string& led, int seconds) {
+  const std::string file = led + "/brightness";
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0 || inotify_add_watch(watch, file.c_str(), IN_MODIFY) < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  bool lit = ReadFileBytes(file).value_or("0").substr(0, 1) != "0";
+  while (!lit && std::chrono::steady_clock::now() < deadline && waitpid(program, nullptr, WNOHANG) == 0) {
+    pollfd ready{watch, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char events[4096];
+    while (read(watch, events, sizeof events) > 0) {
+    }
+    lit = ReadFileBytes(file).value_or("0").substr(0, 1) != "0";
+  }
+  close(watch);
+  return lit;
 }
 
 TEST(WaylandEndToEnd, WindowLampsHotkeysAndLedsWorkOnAWaylandSession) {
@@ -148,8 +172,7 @@ TEST(WaylandEndToEnd, WindowLampsHotkeysAndLedsWorkOnAWaylandSession) {
     EXPECT_EQ(bar(k), lit ? kBarOn : kBarOff) << "bar of channel " << k << ", see " << tone;
   }
   // The lock LEDs follow the bands: Caps Lock, the mid group's, lights with the tone.
-  const auto following = [&] { return Leds(leds)[2] == '1'; };
-  EXPECT_TRUE(testing::WaitWhileRunning(program, following, 20)) << Leds(leds);
+  EXPECT_TRUE(LitWithin(program, leds + "input3::capslock", 20)) << Leds(leds);
 
   // Next mode once (Deactivated does nothing), next effect twice.
   ASSERT_TRUE(bus.Activate("next-mode"));
