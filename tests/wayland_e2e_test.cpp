@@ -79,7 +79,11 @@ std::string Leds(const std::string& leds) {
 bool LitWithin(pid_t program, const std::string& led, int seconds) {
   const std::string file = led + "/brightness";
   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch < 0 || inotify_add_watch(watch, file.c_str(), IN_MODIFY) < 0) return false;
+  if (watch < 0) return false;
+  if (inotify_add_watch(watch, file.c_str(), IN_MODIFY) < 0) {
+    close(watch);
+    return false;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   bool lit = ReadFileBytes(file).value_or("0").substr(0, 1) != "0";
   while (!lit && std::chrono::steady_clock::now() < deadline && waitpid(program, nullptr, WNOHANG) == 0) {
