@@ -84,15 +84,16 @@ bool LitWithin(pid_t program, const std::string& led, int seconds) {
     close(watch);
     return false;
   }
+  const auto litNow = [&] { return ReadFileBytes(file).value_or("0").substr(0, 1) != "0"; };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  bool lit = ReadFileBytes(file).value_or("0").substr(0, 1) != "0";
+  bool lit = litNow();
   while (!lit && std::chrono::steady_clock::now() < deadline && waitpid(program, nullptr, WNOHANG) == 0) {
     pollfd ready{watch, POLLIN, 0};
     if (poll(&ready, 1, 100) <= 0) continue;
     char events[4096];
     while (read(watch, events, sizeof events) > 0) {
     }
-    lit = ReadFileBytes(file).value_or("0").substr(0, 1) != "0";
+    lit = litNow();
   }
   close(watch);
   return lit;
