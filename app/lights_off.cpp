@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/exit_signals.h"
+#include "app/single_instance.h"
 #include "core/process_state.h"
 #include "devices/dmx_library.h"
 #include "devices/dmx_output.h"
@@ -29,6 +30,11 @@ std::string ProgramDirectory() {
 
 int SwitchLightsOff() {
   ArmShutdownWatchdog();
+  // The instance lock, held until this process ends, makes a program that starts meanwhile
+  // wait for it rather than find the parallel port claimed. When another process holds the
+  // lock (a running program, perhaps still starting, or another lights-off run) the port is
+  // left to it.
+  const bool portIsOurs = AcquireSingleInstance(InstanceDirectory());
   ProcessState state;
   ReadStartupSettings(state);
   const std::string directory = ProgramDirectory();
@@ -36,13 +42,17 @@ int SwitchLightsOff() {
   HidapiTransport hid;
   UsbLink usb(state, hid);
   usb.UsbCheck();
-  PortLibrary port(directory);
-  port.Load();
+  UsbOutput(usb).SwitchOff();
+
+  if (portIsOurs) {
+    // Claimed here and released at the end of this block.
+    PortLibrary port(directory);
+    port.Load();
+    LptOutput(port).SwitchOff();
+  }
+
   DmxLibrary dmx(directory);
   dmx.Load();
-
-  UsbOutput(usb).SwitchOff();
-  LptOutput(port).SwitchOff();
   DmxOutput(dmx).SwitchOff();
   dmx.Unload();
   return 0;

@@ -6,6 +6,11 @@
 // they are. A device that is missing is skipped; a device that hangs is cut short by the
 // shutdown watchdog (exit code 1).
 //
+// It holds the single-instance lock (app/single_instance.h) until it ends, so that a program
+// starting meanwhile waits for it instead of finding the parallel port claimed, and it
+// releases the port as soon as its two writes are done. When the lock is already held (a
+// program runs, or another lights-off run) it leaves the parallel port alone.
+//
 // This is what the crash guardian (app/crash_guardian.h) runs after an abnormal end; a user
 // may run it too. A program still running keeps driving its lamps afterwards.
 //

@@ -9,8 +9,11 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include "app/exit_signals.h"
 
 namespace glimmora {
 namespace {
@@ -18,11 +21,25 @@ namespace {
 constexpr const char* kLockName = "/Glimmora";
 constexpr const char* kSocketName = "/Glimmora.socket";
 constexpr const char* kShowRequest = "show\n";
-constexpr int kConnectAttempts = 30;  // about 3 s for an instance still starting up
+// A holder that does not answer is waited for until a lights-off run holding the lock would
+// have been ended by its watchdog.
+constexpr std::chrono::seconds kHolderWait{kShutdownWatchdogSeconds + 1};
 constexpr int kAttemptWaitMs = 100;
 constexpr int kAnswerWaitMs = 1000;
 
 QString SocketPath(const std::string& directory) { return QString::fromStdString(directory + kSocketName); }
+
+enum class Answer { NoInstance, Shown, Silent };
+
+// One request to the instance listening in `directory` to show its window.
+Answer AskToShow(const std::string& directory) {
+  QLocalSocket socket;
+  socket.connectToServer(SocketPath(directory));
+  if (!socket.waitForConnected(kAnswerWaitMs)) return Answer::NoInstance;
+  socket.write(kShowRequest);
+  socket.waitForBytesWritten(kAnswerWaitMs);
+  return socket.waitForReadyRead(kAnswerWaitMs) ? Answer::Shown : Answer::Silent;
+}
 
 }  // namespace
 
@@ -93,18 +110,13 @@ ShowRequestServer::~ShowRequestServer() = default;
 
 bool ShowRequestServer::Listening() const { return server_->isListening(); }
 
-bool AskRunningInstanceToShow(const std::string& directory) {
-  if (directory.empty()) return false;
-  for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
-    QLocalSocket socket;
-    socket.connectToServer(SocketPath(directory));
-    if (!socket.waitForConnected(kAnswerWaitMs)) {
-      QThread::msleep(kAttemptWaitMs);
-      continue;
-    }
-    socket.write(kShowRequest);
-    socket.waitForBytesWritten(kAnswerWaitMs);
-    return socket.waitForReadyRead(kAnswerWaitMs);
+bool BecomeSingleInstance(const std::string& directory) {
+  if (AcquireSingleInstance(directory)) return true;
+  const auto end = std::chrono::steady_clock::now() + kHolderWait;
+  while (std::chrono::steady_clock::now() < end) {
+    if (AskToShow(directory) != Answer::NoInstance) return false;
+    QThread::msleep(kAttemptWaitMs);
+    if (AcquireSingleInstance(directory)) return true;
   }
   return false;
 }

@@ -1,7 +1,8 @@
 // Single instance: an exclusive flock on <directory>/Glimmora, where the directory is
 // $XDG_RUNTIME_DIR or, without it, /tmp/glimmora-<uid>. The lock lives as long as the
 // process; a second start finds it taken, asks the running instance to show its window over
-// the local socket <directory>/Glimmora.socket, and ends at once.
+// the local socket <directory>/Glimmora.socket, and ends at once. `glimmora --lights-off`
+// holds the lock too, for the moment it switches the lamps off; a start meanwhile waits for it.
 //
 // Thread: main thread, at start-up (the socket server then runs in the Qt event loop).
 #pragma once
@@ -41,8 +42,11 @@ class ShowRequestServer : public QObject {
   std::unique_ptr<QLocalServer> server_;
 };
 
-// The second start's side: asks the instance in `directory` to show its window. Waits at
-// most a few seconds for an instance that is still starting; false when none answered.
-bool AskRunningInstanceToShow(const std::string& directory);
+// Start-up's step: true when this process holds the lock in `directory` and runs as the
+// instance. Otherwise it asks the holder to show its window and gives false once an instance
+// has answered. A holder that does not answer may be an instance still starting, one that is
+// ending, or a lights-off run: the lock is tried again between the attempts, for a little
+// longer than a lights-off run may last (its watchdog); false when it stays held.
+bool BecomeSingleInstance(const std::string& directory);
 
 }  // namespace glimmora

@@ -205,10 +205,7 @@ bool StartUp(AppContext& context) {
   InitialiseToolkit(context);
   // 2. Single instance: a second start shows the running instance's window and ends at once.
   const std::string instanceDirectory = InstanceDirectory();
-  if (!AcquireSingleInstance(instanceDirectory)) {
-    AskRunningInstanceToShow(instanceDirectory);
-    return false;
-  }
+  if (!BecomeSingleInstance(instanceDirectory)) return false;
   // This instance owns the output devices: an abnormal end from here on darkens them.
   ArmCrashGuardian();
   context.showRequests = std::make_unique<ShowRequestServer>(instanceDirectory, [&context] {

@@ -1,16 +1,20 @@
 // The single-instance guard: the private lock directory used without XDG_RUNTIME_DIR is made
 // 0700 and refused when it is not a real directory of this user closed to others; the lock is
 // held once and never taken through a symbolic link; a second start's request makes the
-// running instance show its window.
+// running instance show its window; a start waits for a holder that does not answer (a
+// lights-off run) and takes the lock once it is free.
 #include "app/single_instance.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -101,6 +105,7 @@ TEST(ShowRequest, ASecondStartMakesTheRunningInstanceShowItsWindow) {
   TempWorkingDirectory temp;
   const std::string directory = temp.Path().substr(0, temp.Path().size() - 1);
 
+  ASSERT_TRUE(AcquireSingleInstance(directory));
   int shown = 0;
   // A socket file left behind by an instance that died does not stop the server.
   WriteFileBytes(directory + "/Glimmora.socket", "");
@@ -108,15 +113,34 @@ TEST(ShowRequest, ASecondStartMakesTheRunningInstanceShowItsWindow) {
   ASSERT_TRUE(server.Listening());
 
   std::atomic<bool> done = false;
-  std::atomic<bool> answered = false;
+  std::atomic<bool> instance = true;
   std::thread second([&] {
-    answered = AskRunningInstanceToShow(directory);
+    instance = BecomeSingleInstance(directory);
     done = true;
   });
   while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   second.join();
-  EXPECT_TRUE(answered);
+  EXPECT_FALSE(instance);
   EXPECT_EQ(shown, 1);
+}
+
+TEST(ShowRequest, AStartWaitsForAHolderThatDoesNotAnswerAndRunsOnceItLetsGo) {
+  int argc = 1;
+  char name[] = "single_instance_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication application(argc, argv);
+  TempWorkingDirectory temp;
+  const std::string directory = temp.Path().substr(0, temp.Path().size() - 1);
+  // A lights-off run holds the lock for a moment and listens on no socket.
+  const int holder = open((directory + "/Glimmora").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  std::thread letGo([holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    close(holder);
+  });
+  EXPECT_TRUE(BecomeSingleInstance(directory));
+  letGo.join();
+  EXPECT_FALSE(AcquireSingleInstance(directory)) << "the start holds the lock";
 }
 
 }  // namespace

@@ -7,12 +7,23 @@
 // call in nanoseconds, "port value time", for timing the program's steps. HoldOut32 makes the next call hang
 // until ReleaseOut32, as a port that stops answering would. PortPresent answers 1 unless
 // SetPortPresent(0) was called, as the real library answers on a machine without a port.
+//
+// GLIMMORA_OUT32_CLAIM names a file through which the library claims the port as the real one
+// does: once, at the first call, without waiting, and exclusively (an flock on that file), until it is
+// unloaded. A library whose claim failed answers PortPresent 0 and records nothing, for the
+// rest of its life. GLIMMORA_OUT32_DELAY_MS makes each call take that long after it was
+// recorded, as a slow port would.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +35,24 @@ std::condition_variable holdChanged;
 bool holdNext = false;  // guarded by holdMutex
 bool holding = false;   // guarded by holdMutex
 std::atomic<int> portPresent = 1;
+std::once_flag claimOnce;
+int claim = -1;       // the claimed file's descriptor; set once under claimOnce
+bool claimed = true;  // set once under claimOnce
+
+// True when this library holds the port (always, without GLIMMORA_OUT32_CLAIM).
+bool Claimed() {
+  std::call_once(claimOnce, [] {
+    const char* path = std::getenv("GLIMMORA_OUT32_CLAIM");
+    if (path == nullptr) return;
+    claim = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    claimed = claim >= 0 && flock(claim, LOCK_EX | LOCK_NB) == 0;
+  });
+  return claimed;
+}
+
+__attribute__((destructor)) void ReleaseClaim() {
+  if (claim >= 0) close(claim);
+}
 
 void WaitWhileHeld() {
   std::unique_lock lock(holdMutex);
@@ -37,7 +66,7 @@ void WaitWhileHeld() {
 
 extern "C" __attribute__((visibility("default"))) void SetPortPresent(int present) { portPresent = present; }
 
-extern "C" __attribute__((visibility("default"))) int PortPresent() { return portPresent; }
+extern "C" __attribute__((visibility("default"))) int PortPresent() { return Claimed() ? portPresent.load() : 0; }
 
 extern "C" __attribute__((visibility("default"))) void HoldOut32() {
   std::lock_guard lock(holdMutex);
@@ -58,9 +87,8 @@ extern "C" __attribute__((visibility("default"))) void ReleaseOut32() {
   holdChanged.notify_all();
 }
 
-extern "C" __attribute__((visibility("default"))) void Out32(short port, short value) {
-  WaitWhileHeld();
-  std::lock_guard lock(recordsMutex);
+// Records one call. Requires recordsMutex.
+static void Record(short port, short value) {
   if (const char* path = std::getenv("GLIMMORA_OUT32_LOG")) {
     if (std::FILE* log = std::fopen(path, "a")) {
       if (std::getenv("GLIMMORA_OUT32_TIMES") != nullptr) {
@@ -75,6 +103,16 @@ extern "C" __attribute__((visibility("default"))) void Out32(short port, short v
     return;
   }
   records.emplace_back(port, value);
+}
+
+extern "C" __attribute__((visibility("default"))) void Out32(short port, short value) {
+  WaitWhileHeld();
+  if (!Claimed()) return;
+  std::lock_guard lock(recordsMutex);
+  Record(port, value);
+  if (const char* delay = std::getenv("GLIMMORA_OUT32_DELAY_MS")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+  }
 }
 
 // Copies up to `capacity` records as port, value pairs into `out`, forgets them all and

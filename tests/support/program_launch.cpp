@@ -6,15 +6,14 @@
 #include <cstdlib>
 
 namespace glimmora::testing {
+namespace {
 
-pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory) {
-  return LaunchProgram(folder, display, runtimeDirectory, {});
-}
-
-pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory,
-                    const std::vector<std::pair<std::string, std::string>>& environment) {
+pid_t Launch(const std::string& folder, const std::string& display, const std::string& runtimeDirectory,
+             const std::vector<std::pair<std::string, std::string>>& environment, bool ownGroup) {
   const std::string program = folder + "/glimmora";
   const pid_t pid = fork();
+  // Both sides set the group, as a shell does, so that it exists whichever runs first.
+  if (ownGroup && pid >= 0) setpgid(pid == 0 ? 0 : pid, 0);
   if (pid != 0) return pid;
   if (chdir(folder.c_str()) != 0) _exit(127);
   setenv("DISPLAY", display.c_str(), 1);
@@ -23,6 +22,21 @@ pid_t LaunchProgram(const std::string& folder, const std::string& display, const
   for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
   execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
   _exit(127);
+}
+
+}  // namespace
+
+pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory) {
+  return Launch(folder, display, runtimeDirectory, {}, false);
+}
+
+pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory,
+                    const std::vector<std::pair<std::string, std::string>>& environment) {
+  return Launch(folder, display, runtimeDirectory, environment, false);
+}
+
+pid_t LaunchProgramAsGroup(const std::string& folder, const std::string& display, const std::string& runtimeDirectory) {
+  return Launch(folder, display, runtimeDirectory, {}, true);
 }
 
 pid_t LaunchWaylandProgram(const std::string& folder, const std::string& waylandSocket,

@@ -17,6 +17,11 @@ pid_t LaunchProgram(const std::string& folder, const std::string& display, const
 pid_t LaunchProgram(const std::string& folder, const std::string& display, const std::string& runtimeDirectory,
                     const std::vector<std::pair<std::string, std::string>>& environment);
 
+// The same as a shell starts a job, or `timeout` its command: the program leads a process
+// group of its own, so that a kill of that group (`kill -- -pid`) reaches the program and
+// whatever stayed in its group, and not the test.
+pid_t LaunchProgramAsGroup(const std::string& folder, const std::string& display, const std::string& runtimeDirectory);
+
 // The same on a Wayland session: Qt's Wayland platform on the compositor socket
 // `waylandSocket` (an absolute path), no X display, and the program's error stream appended
 // to `errors`.
