@@ -198,9 +198,24 @@ float BeatTracker::RisesOnBeats() const {
 }
 
 void BeatTracker::Reset() {
-  silentHops_ = kSilentHopsToDrop;
+  // Nothing heard before carries over. aubio's tempo objects keep placing beats on the old
+  // sound's period and phase for seconds, and the rises kept would confirm that old grid: the
+  // lanes start anew, and the sample count with them.
+  lanes_ = {std::make_unique<TempoLane>(TempoLane::Band::kWhole), std::make_unique<TempoLane>(TempoLane::Band::kLow)};
+  laneLift_ = {};
+  active_ = 0;
+  filled_ = 0;
+  fed_ = 0;
+  silentHops_ = 0;
   period_ = 0;
-  for (const auto& lane : lanes_) lane->Forget();
+  counted_ = -1;
+  next_ = 0;
+  hop_ = 0;
+  checked_ = -1;
+  countedCount_ = 0;
+  reported_ = -1e18;
+  pending_ = false;
+  onBeatShare_.store(0.0f, std::memory_order_relaxed);
   confident_.store(false, std::memory_order_relaxed);
 }
 

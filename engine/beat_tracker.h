@@ -30,8 +30,8 @@
 // in the music or a beatless passage hands the running lights back to their own speed.
 //
 // Threads: Feed and Reset from one thread at a time (the capture's reading thread); Take on
-// the engine thread; Tempo on any thread. aubio's objects are made in the constructor; Feed
-// allocates nothing.
+// the engine thread; Tempo on any thread. aubio's objects are made in the constructor and by Reset;
+// Feed allocates nothing.
 #pragma once
 
 #include <array>
@@ -66,8 +66,9 @@ class BeatTracker : public BeatSource {
 
   // Mono 16-bit samples at 22050 Hz, in the order captured.
   void Feed(std::span<const std::int16_t> samples);
-  // The stream was lost or changed: the tempo stops counting as confident and the grid starts
-  // afresh with the next sound.
+  // The stream was lost or changed: the tempo stops counting as confident and the tracker
+  // starts afresh with the next sound, as if newly made; nothing of the old sound's grid is
+  // reported. Makes new aubio objects.
   void Reset();
 
   BeatReading Take() override;
@@ -77,8 +78,8 @@ class BeatTracker : public BeatSource {
   // them; for measurements.
   std::uint32_t Beats() const { return beats_.load(std::memory_order_acquire); }
   float OnBeatShare() const { return onBeatShare_.load(std::memory_order_relaxed); }
-  // The grid time of the beat reported last, in seconds from the first sample fed; for
-  // measurements.
+  // The grid time of the beat reported last, in seconds from the first sample fed (since the
+  // latest Reset); for measurements.
   double ReportedBeatSeconds() const { return reportedSeconds_.load(std::memory_order_acquire); }
 
  private:

@@ -98,6 +98,7 @@ struct Report {
   double takenAt;  // seconds: the end of the fragment after which Take reported it
   double grid;     // seconds: the grid point of the beat reported
   bool confident;
+  float bpm;  // the tempo at that Take
 };
 
 std::vector<Report> Reports(BeatTracker& tracker, std::span<const std::int16_t> samples) {
@@ -107,7 +108,7 @@ std::vector<Report> Reports(BeatTracker& tracker, std::span<const std::int16_t> 
     const BeatReading reading = tracker.Take();
     if (reading.beat)
       reports.push_back({static_cast<double>(at + kFragment) / BeatTrack::kSampleRate, tracker.ReportedBeatSeconds(),
-                         reading.tempo.confident});
+                         reading.tempo.confident, reading.tempo.bpm});
   }
   return reports;
 }
@@ -196,6 +197,60 @@ TEST(BeatTracker, AGridThatMovesGivesNoDoubleAndNoLostStep) {
       })) << beat.grid;
     }
     EXPECT_LE(early.size(), track.beats.size());
+  }
+}
+
+TEST(BeatTracker, AfterAResetOnlyTheNewSoundsBeatsAreReported) {
+  // The capture resets the tracker when its stream is lost or changes. The sound that follows
+  // starts half a beat off the old grid, at the old tempo and at another: no beat reported
+  // lies on the old grid, a confident tempo is the new sound's, and the engine steps on the
+  // new sound's beats once that tempo is found.
+  constexpr double kOldBpm = 128;
+  const double oldPeriod = 60.0 / kOldBpm;
+  BeatTrack old = MakeBeatTrack({"kick 128", Groove::kFourOnTheFloor, kOldBpm, 0, 0, false, 0, 12});
+  old.samples.resize(old.samples.size() / kFragment * kFragment);
+  const double resetAt = static_cast<double>(old.samples.size()) / BeatTrack::kSampleRate;
+  // The old grid's beats lie at old.beats[0] + k oldPeriod; silence before the new sound puts
+  // its first beat half a period off them.
+  double gap = std::fmod(oldPeriod / 2 - resetAt, oldPeriod);
+  if (gap < 0) gap += oldPeriod;
+  const auto gapSamples = static_cast<std::size_t>(std::lround(gap * BeatTrack::kSampleRate));
+  const double start = resetAt + static_cast<double>(gapSamples) / BeatTrack::kSampleRate;
+
+  for (const double bpm : {kOldBpm, 100.0}) {
+    SCOPED_TRACE(bpm);
+    BeatTracker tracker;
+    Reports(tracker, old.samples);
+    ASSERT_TRUE(tracker.Tempo().confident);
+    tracker.Reset();
+    EXPECT_FALSE(tracker.Tempo().confident);
+
+    const BeatTrack track = MakeBeatTrack({"new sound", Groove::kFourOnTheFloor, bpm, 0, 0, false, 0, 20});
+    std::vector<std::int16_t> samples(gapSamples, 0);
+    samples.insert(samples.end(), track.samples.begin(), track.samples.end());
+    std::vector<double> newBeats;
+    for (const double beat : track.beats) newBeats.push_back(start + beat);
+
+    // A report belongs to a beat from a lead ahead of it (give or take the grid's 35 ms) to
+    // 70 ms after it. After the last beat the grid runs on until silence drops it.
+    const auto onNewBeat = [&](double at) {
+      return std::any_of(newBeats.begin(), newBeats.end(), [&](double beat) {
+        return at - beat >= -BeatTracker::kLeadSeconds - 0.035 && at - beat <= 0.070;
+      });
+    };
+    std::vector<double> stepped;
+    for (const Report& r : Reports(tracker, samples)) {
+      const double at = resetAt + r.takenAt;
+      if (at > newBeats.back() + 0.070) break;
+      const double offOldGrid = std::abs(std::remainder(at - old.beats[0], oldPeriod));
+      EXPECT_TRUE(onNewBeat(at)) << "a beat reported at " << at << " s, " << offOldGrid << " s off the old grid";
+      if (!r.confident) continue;
+      EXPECT_NEAR(r.bpm, bpm, bpm * 0.02) << "a confident tempo at " << at << " s";
+      stepped.push_back(at);
+    }
+    EXPECT_TRUE(tracker.Tempo().confident);
+    EXPECT_NEAR(tracker.Tempo().bpm, bpm, bpm * 0.02);
+    EXPECT_GE(BeatsFound(newBeats, stepped, start + 5.0), 0.9);
   }
 }
 
