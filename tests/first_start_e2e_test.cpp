@@ -1,6 +1,8 @@
 // End to end: the first start in a fresh user folder (the shipped files only, as the launcher
 // seeds them) under four desktop locales. Each shows its window at once, in the language of
-// its locale, written into setting.dat; a tone lights all 18 lamps (the shipped preset's
+// its locale, written into setting.dat: the texts a screen reader reads from the window and
+// from the tray icon's message are those of the shipped language file (a check box, a list
+// item, a button's tooltip, the message); a tone lights all 18 lamps (the shipped preset's
 // level meter; the running-lights effect of the silence never lights them all); Exit keeps the
 // pins 1..18 and the middle thresholds. A second start under another locale stays in the tray
 // and keeps the language. Screenshots of the first starts are kept as
@@ -8,15 +10,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "core/codepage.h"
+#include "tests/support/accessibility_bus.h"
 #include "tests/support/child_wait.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
 #include "tests/support/run_folder.h"
 #include "tests/support/screen.h"
+#include "tests/support/session_bus.h"
 #include "tests/support/tray_program_test.h"
 
 namespace glimmora {
@@ -32,8 +38,10 @@ constexpr std::uint32_t kLampOn = 0xFF0000;  // LedColor.dat: every channel red 
 
 class FirstStartEndToEnd : public testing::TrayProgramTest {
  protected:
+  // On the test's session bus, where the accessibility bus's stand-in says a screen reader runs.
   pid_t Launch(const std::string& folder, const std::string& locale) {
-    return testing::LaunchProgram(folder, xvfb_.Display(), runtime_, {{"LC_ALL", locale}});
+    return testing::LaunchProgram(folder, xvfb_.Display(), runtime_,
+                                  {{"LC_ALL", locale}, {"DBUS_SESSION_BUS_ADDRESS", bus_.Address()}});
   }
 
   // Every lamp lit: indicator k's lamp is at x = 10 + 9 (k - 1) + 4, y = 35 + 10 in the window.
@@ -43,12 +51,38 @@ class FirstStartEndToEnd : public testing::TrayProgramTest {
     }
     return true;
   }
+
+  testing::SessionBus bus_;
+  testing::AccessibilityBus accessibility_{bus_};
 };
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The text of `key` in the shipped language file of `language`, in UTF-8.
+std::string ShippedText(const std::string& language, const std::string& key) {
+  const std::string file = ReadFileBytes(std::string(GLIMMORA_SOURCE_DIR) + "/data/" + language + ".lng").value_or("");
+  const std::string line = "\r\n" + key + " = ";
+  const std::size_t at = file.find(line);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + line.size();
+  return Utf8FromCp1251(file.substr(from, file.find("\r\n", from) - from));
+}
+
+// What a screen reader reads where the language shows: a check box (Invert), an item of the
+// mode list (Manual), the tooltip of the expand button and the tray icon's first-start message.
+struct ShownText {
+  const char* role;
+  const char* key;
+  bool description;
+};
+constexpr ShownText kShownTexts[] = {{"check box", "ac41", false},
+                                     {"list item", "ac16", false},
+                                     {"push button", "ac43", true},
+                                     {"label", "ac61", false}};
+
 TEST_F(FirstStartEndToEnd, EachLocaleStartsShownInItsLanguageAndTheLampsFollowATone) {
   ASSERT_TRUE(xvfb_.Running());
+  ASSERT_TRUE(accessibility_.Running());
   PulseDaemon daemon;
   ASSERT_TRUE(daemon.Start()) << daemon.Log();
   daemon.PointClientsHere();
@@ -69,6 +103,20 @@ TEST_F(FirstStartEndToEnd, EachLocaleStartsShownInItsLanguageAndTheLampsFollowAT
       return Holds(ReadFileBytes(settings).value_or(""), "Language = " + std::string(c.language));
     })) << ReadFileBytes(settings).value_or("");
     ASSERT_TRUE(WaitFor([&] { return x_.TrayIcons(kTrayIconName).size() == 1; })) << "no tray icon";
+    for (const ShownText& shown : kShownTexts) ASSERT_FALSE(ShippedText(c.language, shown.key).empty()) << shown.key;
+    std::string texts;
+    const auto shows = [&](const ShownText& shown) {
+      return testing::HoldsAccessible(texts, shown.role, ShippedText(c.language, shown.key), shown.description);
+    };
+    EXPECT_TRUE(WaitFor([&] {
+      texts = accessibility_.Texts();
+      return std::all_of(std::begin(kShownTexts), std::end(kShownTexts), shows);
+    })) << "what a screen reader reads:\n"
+        << texts;
+    for (const ShownText& shown : kShownTexts) {
+      EXPECT_TRUE(shows(shown)) << shown.role << (shown.description ? " described " : " named ")
+                                << ShippedText(c.language, shown.key);
+    }
 
     ASSERT_TRUE(daemon.PlayTone(1000.0, 8000, 30));
     const std::string png = std::string(GLIMMORA_BINARY_DIR) + "/tests/first_start_" + c.language + ".png";
