@@ -5,6 +5,8 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QStringList>
 #include <utility>
 
 // One shortcut as the portal takes and reports it: (s a{sv}).
@@ -35,6 +37,11 @@ const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString kAllKeys = QStringLiteral("Shift+Alt+F6/F7/F8");
+
+// A session closed again within this time of being made for a closed one is not made again.
+constexpr qint64 kQuickCloseMs = 60'000;
 
 // The portal's answer codes in a Response signal.
 constexpr uint kSuccess = 0;
@@ -55,10 +62,31 @@ void PortalHotkeyKeys::Start(std::array<QString, 3> descriptions) {
     TurnOff(QStringLiteral("there is no session bus"));
     return;
   }
-  status_ = Status::kWaiting;
   bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this, SLOT(Activated(QDBusMessage)));
-  const QVariantMap options{{QStringLiteral("session_handle_token"), QStringLiteral("glimmora")}};
+  bus_.connect(kService, kPath, kInterface, QStringLiteral("ShortcutsChanged"), this,
+               SLOT(ShortcutsChanged(QDBusMessage)));
+  auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+  connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &PortalHotkeyKeys::PortalOwnerChanged);
+  Bind();
+}
+
+void PortalHotkeyKeys::Bind() {
+  status_ = Status::kWaiting;
+  const QVariantMap options{{QStringLiteral("session_handle_token"), QStringLiteral("glimmora%1").arg(++sessions_)}};
   CallWithRequest(QStringLiteral("CreateSession"), {options}, SLOT(SessionResponse(uint, QVariantMap)));
+}
+
+void PortalHotkeyKeys::Forget() {
+  ++generation_;
+  if (pending_ != nullptr) {
+    bus_.disconnect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this, pending_);
+    pending_ = nullptr;
+  }
+  if (!session_.isEmpty()) {
+    bus_.disconnect(kService, session_, kSessionInterface, QStringLiteral("Closed"), this,
+                    SLOT(SessionClosed(QDBusMessage)));
+    session_.clear();
+  }
 }
 
 // The portal names the Request object after our unique bus name and the token we give it.
@@ -68,6 +96,7 @@ void PortalHotkeyKeys::CallWithRequest(const QString& method, QList<QVariant> ar
   sender.replace(QLatin1Char('.'), QLatin1Char('_'));
   requestPath_ = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
   bus_.connect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this, slot);
+  pending_ = slot;
 
   QVariantMap options = arguments.takeLast().toMap();
   options.insert(QStringLiteral("handle_token"), token);
@@ -76,11 +105,14 @@ void PortalHotkeyKeys::CallWithRequest(const QString& method, QList<QVariant> ar
   call.setArguments(arguments);
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   const QString expected = requestPath_;
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, expected, slot] {
+  const int generation = generation_;
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, expected, slot, generation] {
     watcher->deleteLater();
+    if (generation != generation_) return;  // the session it was for has been dropped
     const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
     if (reply.isError()) {
       bus_.disconnect(kService, expected, kRequestInterface, QStringLiteral("Response"), this, slot);
+      pending_ = nullptr;
       TurnOff(QStringLiteral("no GlobalShortcuts portal answers on the session bus (%1)").arg(reply.error().name()));
       return;
     }
@@ -97,13 +129,19 @@ void PortalHotkeyKeys::CallWithRequest(const QString& method, QList<QVariant> ar
 void PortalHotkeyKeys::SessionResponse(uint response, const QVariantMap& results) {
   bus_.disconnect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
                   SLOT(SessionResponse(uint, QVariantMap)));
+  pending_ = nullptr;
   const QVariant handle = results.value(QStringLiteral("session_handle"));
-  session_ = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
-  if (response != kSuccess || session_.isEmpty()) {
+  const QString session =
+      handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
+  if (response != kSuccess || session.isEmpty()) {
+    declined_ = response == kCancelled;
     TurnOff(response == kCancelled ? QStringLiteral("the desktop declined a shortcuts session")
                                    : QStringLiteral("the portal could not make a shortcuts session"));
     return;
   }
+  session_ = session;
+  bus_.connect(kService, session_, kSessionInterface, QStringLiteral("Closed"), this,
+               SLOT(SessionClosed(QDBusMessage)));
   QList<PortalShortcut> shortcuts;
   for (std::size_t k = 0; k < kShortcutIds.size(); ++k) {
     shortcuts.append({QString::fromLatin1(kShortcutIds[k]),
@@ -119,7 +157,9 @@ void PortalHotkeyKeys::SessionResponse(uint response, const QVariantMap& results
 void PortalHotkeyKeys::BindResponse(uint response, const QVariantMap&) {
   bus_.disconnect(kService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
                   SLOT(BindResponse(uint, QVariantMap)));
+  pending_ = nullptr;
   if (response != kSuccess) {
+    declined_ = response == kCancelled;
     TurnOff(response == kCancelled ? QStringLiteral("the shortcuts were declined")
                                    : QStringLiteral("the portal could not bind the shortcuts"));
     return;
@@ -138,13 +178,84 @@ void PortalHotkeyKeys::Activated(const QDBusMessage& message) {
   }
 }
 
+// ShortcutsChanged(o session_handle, a(sa{sv}) shortcuts): the shortcuts of the session as they
+// are now. One the user took away is left out, or listed with an empty trigger_description.
+void PortalHotkeyKeys::ShortcutsChanged(const QDBusMessage& message) {
+  const QList<QVariant> arguments = message.arguments();
+  if (arguments.size() < 2 || session_.isEmpty()) return;
+  if (arguments[0].value<QDBusObjectPath>().path() != session_) return;
+  std::array<bool, 3> triggered{};
+  for (const PortalShortcut& shortcut : qdbus_cast<QList<PortalShortcut>>(arguments[1])) {
+    const bool trigger = !shortcut.properties.value(QStringLiteral("trigger_description")).toString().isEmpty();
+    for (std::size_t k = 0; k < kShortcutIds.size(); ++k) {
+      if (shortcut.id == QLatin1String(kShortcutIds[k])) triggered[k] = trigger;
+    }
+  }
+  QStringList taken;
+  for (std::size_t k = 0; k < kShortcutIds.size(); ++k) {
+    if (!triggered[k] && !revoked_[k]) {
+      taken.append(QStringLiteral("Shift+Alt+F%1 (%2)")
+                       .arg(6 + k)
+                       .arg(QString::fromLatin1(kShortcutIds[k]).replace(QLatin1Char('-'), QLatin1Char(' '))));
+    }
+    revoked_[k] = !triggered[k];
+  }
+  if (taken.isEmpty()) return;
+  Say(QStringLiteral("the desktop took away the %1 %2; %3 nothing until given keys again in its shortcut settings")
+          .arg(taken.size() == 1 ? QStringLiteral("hotkey") : QStringLiteral("hotkeys"),
+               taken.join(QStringLiteral(" and ")),
+               taken.size() == 1 ? QStringLiteral("it does") : QStringLiteral("they do")));
+}
+
+// Closed(a{sv} details) on the session object: its shortcuts are gone.
+void PortalHotkeyKeys::SessionClosed(const QDBusMessage& message) {
+  if (message.path() != session_ || (status_ != Status::kBound && status_ != Status::kWaiting)) return;
+  Forget();
+  if (closedRebind_.isValid() && closedRebind_.elapsed() < kQuickCloseMs) {
+    TurnOff(QStringLiteral("the desktop closed the shortcuts session again right after it was made"));
+    return;
+  }
+  closedRebind_.start();
+  Say(QStringLiteral("the desktop closed the shortcuts session; binding the hotkeys %1 again").arg(kAllKeys));
+  Bind();
+}
+
+// The portal's name changed hands. When it leaves, its sessions are gone with it; when a portal
+// takes the name, the shortcuts are bound with it unless they are still bound or being bound
+// (a portal started by our own first call) or the user refused them.
+void PortalHotkeyKeys::PortalOwnerChanged(const QString&, const QString& oldOwner, const QString& newOwner) {
+  const Status status = status_;
+  const bool live = status == Status::kBound || status == Status::kWaiting;
+  if (newOwner.isEmpty()) {
+    if (!live) return;
+    Forget();
+    status_ = Status::kAway;
+    Say(QStringLiteral(
+            "the GlobalShortcuts portal left the session bus; the hotkeys %1 are bound again when it is back")
+            .arg(kAllKeys));
+  } else if (status == Status::kAway) {
+    Bind();
+  } else if (status == Status::kOff && !declined_) {
+    Say(QStringLiteral("a GlobalShortcuts portal came onto the session bus; binding the hotkeys %1 again")
+            .arg(kAllKeys));
+    Bind();
+  } else if (live && !oldOwner.isEmpty()) {
+    Forget();
+    Say(QStringLiteral("the GlobalShortcuts portal restarted; binding the hotkeys %1 again").arg(kAllKeys));
+    Bind();
+  }
+}
+
 void PortalHotkeyKeys::TurnOff(const QString& why) {
+  Forget();
   if (status_ == Status::kOff) return;
   status_ = Status::kOff;
+  Say(QStringLiteral("the hotkeys %1 are off: %2. The README says what each desktop needs").arg(kAllKeys, why));
+}
+
+void PortalHotkeyKeys::Say(const QString& what) {
   if (messages_ == nullptr) return;
-  std::fprintf(messages_,
-               "glimmora: the hotkeys Shift+Alt+F6/F7/F8 are off: %s. The README says what each desktop needs.\n",
-               why.toLocal8Bit().constData());
+  std::fprintf(messages_, "glimmora: %s.\n", what.toLocal8Bit().constData());
   std::fflush(messages_);
 }
 

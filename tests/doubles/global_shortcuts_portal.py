@@ -4,11 +4,17 @@ DBUS_SESSION_BUS_ADDRESS names, for tests.
 
 It owns org.freedesktop.portal.Desktop and answers CreateSession and BindShortcuts the way
 the portal does: the call returns a Request object path, and the answer comes as that
-object's Response signal. Every shortcut bound is written to the log file as one line
-"bind ID TRIGGER DESCRIPTION" (UTF-8). The test makes a shortcut fire through the
-org.glimmora.PortalStandIn interface on the same object:
-  Activate(s id)    emits Activated for the bound session
-  Deactivate(s id)  emits Deactivated
+object's Response signal. Each session is an org.freedesktop.portal.Session object at its
+handle; a session binds once, and only the current session binds. Every shortcut bound is
+written to the log file as one line "bind ID TRIGGER DESCRIPTION" (UTF-8). Like the real
+portal it forgets its sessions when it ends, so a test restarts it by stopping its process.
+The test drives it through the org.glimmora.PortalStandIn interface on the same object:
+  Activate(s id)    emits Activated for the current session; an error until the answer to
+                    its BindShortcuts has been sent, so that a client sees the answer first
+  Deactivate(s id)  emits Deactivated, likewise
+  CloseSession()    closes the current session: Closed on the session object
+  Revoke(s id, b listed)  the user takes the shortcut away: ShortcutsChanged with the bound
+                    shortcuts, that one left out, or listed with an empty trigger
 
   global_shortcuts_portal.py LOG [--decline] [--tray]
 --decline answers BindShortcuts with response 1 (the user declined).
@@ -26,6 +32,7 @@ from gi.repository import GLib
 PATH = "/org/freedesktop/portal/desktop"
 SHORTCUTS = "org.freedesktop.portal.GlobalShortcuts"
 REQUEST = "org.freedesktop.portal.Request"
+SESSION = "org.freedesktop.portal.Session"
 STAND_IN = "org.glimmora.PortalStandIn"
 
 
@@ -35,15 +42,35 @@ class Request(dbus.service.Object):
         pass
 
 
+class Session(dbus.service.Object):
+    def __init__(self, bus, path, sessions):
+        super().__init__(bus, path)
+        self.path = path
+        self.sessions = sessions
+        sessions[path] = self
+        self.bound = None  # the shortcuts as reported: (id, {description, trigger_description})
+        self.answered = False
+
+    @dbus.service.signal(SESSION, signature="a{sv}")
+    def Closed(self, details):
+        pass
+
+    @dbus.service.method(SESSION)
+    def Close(self):
+        del self.sessions[self.path]
+        self.remove_from_connection()
+
+
 class Portal(dbus.service.Object):
     def __init__(self, bus, log, decline):
         super().__init__(bus, PATH)
         self.bus = bus
         self.log = log
         self.decline = decline
-        self.session = None
+        self.sessions = {}
+        self.session = None  # the session made last
 
-    def answer(self, sender, options, response, results):
+    def answer(self, sender, options, response, results, then=None):
         token = options.get("handle_token", "t")
         path = "%s/request/%s/%s" % (PATH, sender[1:].replace(".", "_"), token)
         request = Request(self.bus, path)
@@ -51,6 +78,8 @@ class Portal(dbus.service.Object):
         def respond():
             request.Response(dbus.UInt32(response), dbus.Dictionary(results, signature="sv"))
             request.remove_from_connection()
+            if then:
+                then()
             return False
 
         GLib.timeout_add(20, respond)
@@ -59,20 +88,36 @@ class Portal(dbus.service.Object):
     @dbus.service.method(SHORTCUTS, in_signature="a{sv}", out_signature="o", sender_keyword="sender")
     def CreateSession(self, options, sender=None):
         token = options.get("session_handle_token", "s")
-        self.session = "%s/session/%s/%s" % (PATH, sender[1:].replace(".", "_"), token)
-        return self.answer(sender, options, 0, {"session_handle": dbus.String(self.session)})
+        path = "%s/session/%s/%s" % (PATH, sender[1:].replace(".", "_"), token)
+        if path in self.sessions:
+            raise dbus.exceptions.DBusException("session %s exists" % path,
+                                                name="org.freedesktop.DBus.Error.InvalidArgs")
+        self.session = Session(self.bus, path, self.sessions)
+        return self.answer(sender, options, 0, {"session_handle": dbus.String(path)})
 
     @dbus.service.method(SHORTCUTS, in_signature="oa(sa{sv})sa{sv}", out_signature="o", sender_keyword="sender")
     def BindShortcuts(self, session, shortcuts, parent, options, sender=None):
+        if self.session is None or self.session.path != session or self.session.bound is not None:
+            raise dbus.exceptions.DBusException("no session %s to bind" % session,
+                                                name="org.freedesktop.DBus.Error.InvalidArgs")
+        current = self.session
         for shortcut_id, properties in shortcuts:
             self.log.write("bind %s %s %s\n" % (shortcut_id, properties.get("preferred_trigger", ""),
                                                properties.get("description", "")))
         self.log.flush()
+        current.bound = [(i, {"description": p.get("description", ""),
+                              "trigger_description": p.get("preferred_trigger", "")}) for i, p in shortcuts]
+
+        def answered():
+            current.answered = True
+
         if self.decline:
-            return self.answer(sender, options, 1, {})
-        bound = dbus.Array([(i, {"description": p.get("description", ""), "trigger_description":
-                                 p.get("preferred_trigger", "")}) for i, p in shortcuts], signature="(sa{sv})")
-        return self.answer(sender, options, 0, {"shortcuts": bound})
+            return self.answer(sender, options, 1, {}, answered)
+        return self.answer(sender, options, 0, {"shortcuts": self.shortcuts(current.bound)}, answered)
+
+    @staticmethod
+    def shortcuts(bound):
+        return dbus.Array([(i, dbus.Dictionary(p, signature="sv")) for i, p in bound], signature="(sa{sv})")
 
     @dbus.service.signal(SHORTCUTS, signature="osta{sv}")
     def Activated(self, session, shortcut_id, timestamp, options):
@@ -82,14 +127,42 @@ class Portal(dbus.service.Object):
     def Deactivated(self, session, shortcut_id, timestamp, options):
         pass
 
+    @dbus.service.signal(SHORTCUTS, signature="oa(sa{sv})")
+    def ShortcutsChanged(self, session, shortcuts):
+        pass
+
+    def answered_session(self):
+        if self.session is None or self.session.path not in self.sessions or not self.session.answered:
+            raise dbus.exceptions.DBusException("no bound session", name="org.freedesktop.DBus.Error.Failed")
+        return dbus.ObjectPath(self.session.path)
+
     @dbus.service.method(STAND_IN, in_signature="s")
     def Activate(self, shortcut_id):
-        self.Activated(dbus.ObjectPath(self.session), shortcut_id, dbus.UInt64(0), dbus.Dictionary({}, signature="sv"))
+        self.Activated(self.answered_session(), shortcut_id, dbus.UInt64(0), dbus.Dictionary({}, signature="sv"))
 
     @dbus.service.method(STAND_IN, in_signature="s")
     def Deactivate(self, shortcut_id):
-        self.Deactivated(dbus.ObjectPath(self.session), shortcut_id, dbus.UInt64(0),
-                         dbus.Dictionary({}, signature="sv"))
+        self.Deactivated(self.answered_session(), shortcut_id, dbus.UInt64(0), dbus.Dictionary({}, signature="sv"))
+
+    @dbus.service.method(STAND_IN)
+    def CloseSession(self):
+        self.answered_session()
+        session = self.session
+        self.session = None
+        session.Closed(dbus.Dictionary({}, signature="sv"))
+        session.Close()
+
+    @dbus.service.method(STAND_IN, in_signature="sb")
+    def Revoke(self, shortcut_id, listed):
+        path = self.answered_session()
+        bound = self.session.bound
+        if listed:
+            for i, properties in bound:
+                if i == shortcut_id:
+                    properties["trigger_description"] = ""
+        else:
+            bound[:] = [(i, p) for i, p in bound if i != shortcut_id]
+        self.ShortcutsChanged(path, self.shortcuts(bound))
 
 
 WATCHER = "org.kde.StatusNotifierWatcher"

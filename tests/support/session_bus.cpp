@@ -70,17 +70,29 @@ bool SessionBus::StartPortal(bool decline, bool tray) {
   return false;
 }
 
+void SessionBus::StopPortal() { StopProcess(portal_); }
+
 std::string SessionBus::PortalLog() const { return ReadFileBytes(dir_ + "/portal.log").value_or(""); }
 
-bool SessionBus::Activate(const std::string& shortcut) const { return CallPortal("Activate", shortcut); }
+bool SessionBus::Activate(const std::string& shortcut) const {
+  return CallPortal("Activate", "string:" + ShellQuote(shortcut));
+}
 
-bool SessionBus::Deactivate(const std::string& shortcut) const { return CallPortal("Deactivate", shortcut); }
+bool SessionBus::Deactivate(const std::string& shortcut) const {
+  return CallPortal("Deactivate", "string:" + ShellQuote(shortcut));
+}
 
-bool SessionBus::CallPortal(const std::string& method, const std::string& shortcut) const {
+bool SessionBus::CloseSession() const { return CallPortal("CloseSession"); }
+
+bool SessionBus::Revoke(const std::string& shortcut, bool listed) const {
+  return CallPortal("Revoke", "string:" + ShellQuote(shortcut) + (listed ? " boolean:true" : " boolean:false"));
+}
+
+bool SessionBus::CallPortal(const std::string& method, const std::string& arguments) const {
   return RunShell("DBUS_SESSION_BUS_ADDRESS=" + ShellQuote(address_) +
                   " dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop "
                   "/org/freedesktop/portal/desktop org.glimmora.PortalStandIn." +
-                  method + " string:" + ShellQuote(shortcut))
+                  method + " " + arguments)
              .exitCode == 0;
 }
 

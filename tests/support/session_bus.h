@@ -30,15 +30,23 @@ class SessionBus {
   // `decline` it answers BindShortcuts with "declined"; with `tray` it also stands in for a
   // desktop's tray (a StatusNotifierWatcher with a host).
   bool StartPortal(bool decline = false, bool tray = false);
+  // Stops the portal's process, which forgets its sessions; StartPortal starts it again.
+  void StopPortal();
   // What the portal logged: one "bind ID TRIGGER DESCRIPTION" line per shortcut bound, and
   // one "tray SERVICE" line per tray icon registered.
   std::string PortalLog() const;
-  // Makes the portal emit Activated (or Deactivated) for the shortcut; true once delivered.
+  // Makes the portal emit Activated (or Deactivated) for the shortcut; true once delivered,
+  // false before the portal has sent its answer to the current session's BindShortcuts.
   bool Activate(const std::string& shortcut) const;
   bool Deactivate(const std::string& shortcut) const;
+  // The portal closes the current session (the Session object's Closed signal).
+  bool CloseSession() const;
+  // The user takes the shortcut away: ShortcutsChanged with the shortcut left out of the
+  // list, or with `listed` kept in it without a trigger.
+  bool Revoke(const std::string& shortcut, bool listed) const;
 
  private:
-  bool CallPortal(const std::string& method, const std::string& shortcut) const;
+  bool CallPortal(const std::string& method, const std::string& arguments = "") const;
 
   std::string dir_;
   std::string address_;
