@@ -235,5 +235,55 @@ TEST(WaylandEndToEnd, WithATrayOnTheBusItStartsInTheTray) {
   testing::StopProcess(program);
 }
 
+// The desktop's portal is killed and started again, forgetting the program's session: the
+// program binds its shortcuts in a new one, says so in one line, and the next Activated steps
+// the mode exactly once.
+TEST(WaylandEndToEnd, HotkeysAreBoundAgainWhenThePortalRestarts) {
+  testing::SessionBus bus;
+  ASSERT_TRUE(bus.Running());
+  ASSERT_TRUE(bus.StartPortal());
+  bus.PointClientsHere();
+  testing::WestonSession weston(640, 480);
+  ASSERT_TRUE(weston.Running()) << weston.Log();
+  TempWorkingDirectory folder;
+  ASSERT_TRUE(testing::MakeRunFolder(folder.Path()));
+  WriteFileBytes(folder.Path() + "Modes.patt", "EFFECT CMU = 1\r\n");
+  WriteFileBytes(folder.Path() + "setting.dat", "FirstStart = 0\r\nPreset = Modes\r\n");
+  const std::string errors = folder.Path() + "errors.txt";
+  pid_t program = testing::LaunchWaylandProgram(folder.Path(), weston.Socket(), folder.Path(), errors);
+  ASSERT_GT(program, 0);
+  const auto binds = [&] {
+    const std::string log = bus.PortalLog();
+    int count = 0;
+    for (auto at = log.find("bind next-effect"); at != std::string::npos; at = log.find("bind next-effect", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(testing::WaitWhileRunning(
+      program, [&] { return binds() == 1; }, 30))
+      << ReadFileBytes(errors).value_or("");
+  bus.StopPortal();
+  ASSERT_TRUE(bus.StartPortal());
+  ASSERT_TRUE(testing::WaitWhileRunning(
+      program, [&] { return binds() == 2; }, 30))
+      << ReadFileBytes(errors).value_or("");
+  // The stand-in takes the press once it has sent its answer to the new binding, which then
+  // reaches the program before the press does.
+  ASSERT_TRUE(testing::WaitWhileRunning(
+      program, [&] { return bus.Activate("next-mode"); }, 10));
+  // Each press takes two engine passes (held, then released); a few seconds are plenty.
+  std::this_thread::sleep_for(3s);
+  kill(program, SIGTERM);
+  EXPECT_EQ(testing::WaitExit(program, 20), 0);
+  const std::string preset = ReadFileBytes(folder.Path() + "Modes.patt").value_or("");
+  EXPECT_TRUE(testing::HoldsLine(preset, "EFFECT CMU = 2")) << preset;
+  const std::string messages = ReadFileBytes(errors).value_or("");
+  EXPECT_NE(messages.find("portal left the session bus"), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("GlobalShortcuts portal"), messages.rfind("GlobalShortcuts portal")) << messages;
+  EXPECT_EQ(messages.find("are off"), std::string::npos) << messages;
+  testing::StopProcess(program);
+}
+
 }  // namespace
 }  // namespace glimmora
