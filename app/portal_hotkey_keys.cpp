@@ -203,7 +203,7 @@ void PortalHotkeyKeys::ShortcutsChanged(const QDBusMessage& message) {
   if (taken.isEmpty()) return;
   Say(QStringLiteral("the desktop took away the %1 %2; %3 nothing until given keys again in its shortcut settings")
           .arg(taken.size() == 1 ? QStringLiteral("hotkey") : QStringLiteral("hotkeys"),
-               taken.join(QStringLiteral(" and ")),
+               taken.join(QStringLiteral(", ")),
                taken.size() == 1 ? QStringLiteral("it does") : QStringLiteral("they do")));
 }
 
