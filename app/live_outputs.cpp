@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "core/control_ids.h"
+#include "core/language_keys.h"
 #include "settings/language.h"
 
 namespace glimmora {
@@ -11,9 +12,9 @@ std::string LiveOutputsText(const LiveOutputs& live, const LanguageTexts& texts)
   const auto add = [&text](const std::string& name) { text += (text.empty() ? "" : ", ") + name; };
   if (live.usb) add("USB");
   if (live.lpt) add("LPT");
-  if (live.keyboard) add(texts.Text("ac64"));
+  if (live.keyboard) add(texts.Text(kTextKeyboardOutput));
   if (live.dmx) add("DMX");
-  return text.empty() ? texts.Text("ac63") : text;
+  return text.empty() ? texts.Text(kTextNoOutputs) : text;
 }
 
 void ShowLiveOutputs(AppContext& context) {

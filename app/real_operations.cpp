@@ -9,6 +9,7 @@
 #include "app/shutdown.h"
 #include "app/usb_status.h"
 #include "core/control_ids.h"
+#include "core/language_keys.h"
 #include "engine/effects.h"
 #include "engine/zero_thresholds.h"
 #include "settings/colours.h"
@@ -28,7 +29,7 @@ void RealOperations::UsbCheck() {
 void RealOperations::LptSwitchedOn() {
   if (context_.lptUnusableTold || !context_.port || context_.port->PortPresent()) return;
   context_.lptUnusableTold = true;
-  if (context_.tray) context_.tray->ShowBalloon(context_.texts.Text("ac62"));
+  if (context_.tray) context_.tray->ShowBalloon(context_.texts.Text(kTextLptUnavailable));
 }
 
 void RealOperations::SetChannel(int channel, int on) {
@@ -84,7 +85,7 @@ int RealOperations::EffectCountIn(const std::string& fileName) {
 }
 
 void RealOperations::ShowNoEffectsMessage() {
-  ShowWarning(context_.window.get(), context_.texts.Text("ac56"), context_.texts.Text("ac65"));
+  ShowWarning(context_.window.get(), context_.texts.Text(kTextError), context_.texts.Text(kTextNoEffectsInFile));
 }
 
 void RealOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(context_.state, context_.store, name); }
@@ -133,7 +134,8 @@ void RealOperations::CloseInfoWindow(int windowId) {
 }
 
 std::optional<std::string> RealOperations::OpenEffectFileDialog() {
-  return ChooseFile(context_.window.get(), context_.texts.Text("ac9"), context_.texts.Text("ac10"));
+  return ChooseFile(context_.window.get(), context_.texts.Text(kTextOpenFile),
+                    context_.texts.Text(kTextEffectFileFilter));
 }
 
 int RealOperations::ChooseColour(std::uint32_t initial) { return ChooseColourValue(context_.window.get(), initial); }

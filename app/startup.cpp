@@ -27,6 +27,7 @@
 #include "app/usb_status.h"
 #include "core/codepage.h"
 #include "core/control_ids.h"
+#include "core/language_keys.h"
 #include "core/light_modes.h"
 #include "engine/effects.h"
 #include "engine/zero_thresholds.h"
@@ -177,7 +178,7 @@ void OpenHotkeys(AppContext& context) {
 void BindPortalHotkeys(AppContext& context) {
   if (context.portalHotkeys == nullptr) return;
   std::array<QString, 3> descriptions;
-  const char* keys[] = {"ac80", "ac81", "ac82"};
+  const char* keys[] = {kTextNextPreset, kTextNextMode, kTextNextEffect};
   for (std::size_t k = 0; k < descriptions.size(); ++k) {
     descriptions[k] = QString::fromUtf8(Utf8FromCp1251(context.texts.Text(keys[k])));
   }
@@ -291,7 +292,8 @@ bool StartUp(AppContext& context) {
   ApplyLanguageTexts(context, context.store.Text(LanguageCombo) + ".lng");
   BindPortalHotkeys(context);
   // On the first start the tray icon says where the program lives once its window is closed.
-  if (context.firstStart && context.trayAvailable) context.tray->ShowBalloon(context.texts.Text("ac61"));
+  if (context.firstStart && context.trayAvailable)
+    context.tray->ShowBalloon(context.texts.Text(kTextFirstStartBalloon));
   ShowLiveOutputs(context);
   return true;
 }

@@ -74,29 +74,32 @@ constexpr std::array<ControlRow, 92> BuildTable() {
                  1, 15, nullptr);
   }
   // Its selection is the light mode, 0 until a preset names another.
-  t[n++] = List(ModeCombo, "ModeCombo", 3, 238, 80, 20, "ac14", false, 0);
-  t[n++] = Bar(BrightBar, "BrightBar", K::HorizontalScrollBar, 10, 218, 80, 16, 0, 15, 3, 11, "ac34");
-  t[n++] = Bar(StepBar, "StepBar", K::HorizontalScrollBar, 90, 218, 80, 16, 0, 255, 10, 40, "ac35");
-  t[n++] = Bar(LevelBar, "LevelBar", K::HorizontalScrollBar, 10, 200, 80, 16, 0, 60, 10, 35, "ac36");
-  t[n++] = Bar(AruBar, "AruBar", K::HorizontalScrollBar, 90, 200, 80, 16, 1, 60, 10, 35, "ac37");
-  t[n++] = Button(KeyboardToggle, "KeyboardToggle", K::ToggleButton, 278, 260, 57, 20, nullptr, "ac38", "ac39", true);
-  t[n++] = Button(LptToggle, "LptToggle", K::ToggleButton, 181, 260, 57, 20, "LPT", nullptr, "ac40", true);
-  t[n++] = Button(InvertToggle, "InvertToggle", K::ToggleButton, 3, 260, 57, 20, nullptr, "ac41", "ac42");
-  t[n++] = Button(ExpandButton, "ExpandButton", K::PushButton, 119, 260, 57, 20, "<     >", nullptr, "ac43");
-  t[n++] = Button(MidpointButton, "MidpointButton", K::PushButton, 61, 260, 57, 20, "0", nullptr, "ac44");
+  t[n++] = List(ModeCombo, "ModeCombo", 3, 238, 80, 20, kTextModeTip, false, 0);
+  t[n++] = Bar(BrightBar, "BrightBar", K::HorizontalScrollBar, 10, 218, 80, 16, 0, 15, 3, 11, kTextBrightnessTip);
+  t[n++] = Bar(StepBar, "StepBar", K::HorizontalScrollBar, 90, 218, 80, 16, 0, 255, 10, 40, kTextStepTip);
+  t[n++] = Bar(LevelBar, "LevelBar", K::HorizontalScrollBar, 10, 200, 80, 16, 0, 60, 10, 35, kTextLevelTip);
+  t[n++] = Bar(AruBar, "AruBar", K::HorizontalScrollBar, 90, 200, 80, 16, 1, 60, 10, 35, kTextAgcTip);
+  t[n++] = Button(KeyboardToggle, "KeyboardToggle", K::ToggleButton, 278, 260, 57, 20, nullptr, kTextKeyboardButton,
+                  kTextKeyboardTip, true);
+  t[n++] = Button(LptToggle, "LptToggle", K::ToggleButton, 181, 260, 57, 20, "LPT", nullptr, kTextLptTip, true);
   t[n++] =
-      Button(AutostartAddButton, "AutostartAddButton", K::ImageButton, 181, 5, 25, 25, nullptr, nullptr, "ac45", true);
+      Button(InvertToggle, "InvertToggle", K::ToggleButton, 3, 260, 57, 20, nullptr, kTextInvertButton, kTextInvertTip);
+  t[n++] = Button(ExpandButton, "ExpandButton", K::PushButton, 119, 260, 57, 20, "<     >", nullptr, kTextExpandTip);
+  t[n++] = Button(MidpointButton, "MidpointButton", K::PushButton, 61, 260, 57, 20, "0", nullptr, kTextMidpointTip);
+  t[n++] = Button(AutostartAddButton, "AutostartAddButton", K::ImageButton, 181, 5, 25, 25, nullptr, nullptr,
+                  kTextAutostartAddTip, true);
   t[n++] = Button(AutostartRemoveButton, "AutostartRemoveButton", K::ImageButton, 211, 5, 25, 25, nullptr, nullptr,
-                  "ac46", true);
-  t[n++] = Button(LoadEffectsButton, "LoadEffectsButton", K::ImageButton, 87, 5, 25, 25, nullptr, nullptr, "ac47");
-  t[n++] = Bar(EffectSpeedBar, "EffectSpeedBar", K::TrackBar, 5, 5, 80, 20, 0, 5, 1, 0, "ac55");
+                  kTextAutostartRemoveTip, true);
+  t[n++] = Button(LoadEffectsButton, "LoadEffectsButton", K::ImageButton, 87, 5, 25, 25, nullptr, nullptr,
+                  kTextLoadEffectsTip);
+  t[n++] = Bar(EffectSpeedBar, "EffectSpeedBar", K::TrackBar, 5, 5, 80, 20, 0, 5, 1, 0, kTextEffectSpeedTip);
   t[n++] = Label(UsbStatusLabel, "UsbStatusLabel", 119, 8, 57, 18, "USBOFF", kRed, Alignment::Centre, true, false);
   t[n++] =
       Label(MakerLabel, "MakerLabel", 241, 10, 100, 18, "Vestrel Studio 2012", kBlue, Alignment::Left, false, true);
   t[n++] = Label(VersionLabel, "VersionLabel", 243, 264, 35, 18, "v.2.14", kBlue, Alignment::Left, false, true);
-  t[n++] = List(PresetCombo, "PresetCombo", 181, 238, 75, 20, "ac48", true);
-  t[n++] = List(LanguageCombo, "LanguageCombo", 260, 238, 75, 20, "ac49", true);
-  t[n++] = List(EffectCombo, "EffectCombo", 83, 238, 93, 20, "ac21", false);
+  t[n++] = List(PresetCombo, "PresetCombo", 181, 238, 75, 20, kTextPresetsTip, true);
+  t[n++] = List(LanguageCombo, "LanguageCombo", 260, 238, 75, 20, kTextLanguageTip, true);
+  t[n++] = List(EffectCombo, "EffectCombo", 83, 238, 93, 20, kTextRunningLightsTip, false);
   // Pin labels take the identifiers 46..63, alternating between the two columns.
   for (int id = PinLabelFirst; id <= PinLabelLast; ++id) {
     const int pin = id % 2 == 0 ? (id - 46) / 2 + 1 : (id - 47) / 2 + 10;
@@ -104,8 +107,8 @@ constexpr std::array<ControlRow, 92> BuildTable() {
                    Alignment::Left, false, true);
   }
   for (int pin = 1; pin <= 18; ++pin) {
-    t[n++] =
-        List(PinComboId(pin), kPinComboNames[pin - 1], 205 + PinColumnX(pin), 35 + PinRowY(pin), 50, 20, "ac50", true);
+    t[n++] = List(PinComboId(pin), kPinComboNames[pin - 1], 205 + PinColumnX(pin), 35 + PinRowY(pin), 50, 20,
+                  kTextPinFilterTip, true);
   }
   for (int k = 1; k <= 18; ++k) {
     t[n++] = {BandImageId(k),

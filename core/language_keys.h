@@ -1,9 +1,11 @@
 // Every translatable text of the program, one row per language key: the key, its built-in
 // Russian text and where the text goes. The control rows, the tray menu, the sound-source
 // menu, the light modes' list items and the language files all take their keys and built-in
-// texts from this one table; a new text is one new row here.
+// texts from this one table; a new text is one new row here, one named key below, and its
+// line in the other languages' sources (scripts/languages/).
 //
-// The rows stand in the order in which a language file is read.
+// The table is also the source of data/Russian.lng: scripts/make_texts.py reads its rows, in
+// their order, which is that of every language file. Keep each row's key and text literal.
 //
 // Thread: any (constant data).
 #pragma once
@@ -92,6 +94,86 @@ inline constexpr LanguageKey kLanguageKeys[] = {
     // The tray menu's switch for running lights on the beat.
     {"ac85", "Бегущие огни в такт музыке", TextPlace::Held},
 };
+
+// A key of the table, for the named keys below: a key without a row cannot be evaluated,
+// so a misspelt name's key stops the build.
+constexpr const char* TableKey(std::string_view key) {
+  for (const LanguageKey& row : kLanguageKeys) {
+    if (key == row.key) return row.key;
+  }
+  throw "a language key without a row in kLanguageKeys";
+}
+
+// The keys by name. Code names a key only through these; the keys themselves ("ac7") are
+// those of the language files and never change.
+
+// The tray menu.
+inline constexpr const char* kTextRestore = TableKey("ac");
+inline constexpr const char* kTextMinimise = TableKey("ac1");
+inline constexpr const char* kTextHelpMenu = TableKey("ac2");
+inline constexpr const char* kTextSettings = TableKey("ac3");
+inline constexpr const char* kTextLptScheme = TableKey("ac4");
+inline constexpr const char* kTextHistory = TableKey("ac5");
+inline constexpr const char* kTextAbout = TableKey("ac6");
+inline constexpr const char* kTextExit = TableKey("ac7");
+
+// Stored texts: the threshold bars' unit, the open-file dialog, the missing-library and
+// effect-file messages, and the information windows' titles.
+inline constexpr const char* kTextHertz = TableKey("ac8");
+inline constexpr const char* kTextOpenFile = TableKey("ac9");
+inline constexpr const char* kTextEffectFileFilter = TableKey("ac10");
+inline constexpr const char* kTextFileMissing = TableKey("ac11");
+inline constexpr const char* kTextProgramNeeds = TableKey("ac12");
+inline constexpr const char* kTextRequiresFile = TableKey("ac13");
+inline constexpr const char* kTextError = TableKey("ac56");
+inline constexpr const char* kTextEffectFileUnread = TableKey("ac57");
+inline constexpr const char* kTextAuthorsTitle = TableKey("ac51");
+inline constexpr const char* kTextSettingsTitle = TableKey("ac52");
+inline constexpr const char* kTextHistoryTitle = TableKey("ac53");
+inline constexpr const char* kTextLptSchemeTitle = TableKey("ac54");
+
+// The main window's controls (core/control_table.cpp) and the light modes' list items.
+inline constexpr const char* kTextEffectSpeedTip = TableKey("ac55");
+inline constexpr const char* kTextModeTip = TableKey("ac14");
+inline constexpr const char* kTextModeNone = TableKey("ac15");
+inline constexpr const char* kTextModeManual = TableKey("ac16");
+inline constexpr const char* kTextModeAuto = TableKey("ac17");
+inline constexpr const char* kTextModeRandom = TableKey("ac18");
+inline constexpr const char* kTextModeLevel1 = TableKey("ac19");
+inline constexpr const char* kTextModeLevel2 = TableKey("ac20");
+inline constexpr const char* kTextRunningLightsTip = TableKey("ac21");
+inline constexpr const char* kTextBrightnessTip = TableKey("ac34");
+inline constexpr const char* kTextStepTip = TableKey("ac35");
+inline constexpr const char* kTextLevelTip = TableKey("ac36");
+inline constexpr const char* kTextAgcTip = TableKey("ac37");
+inline constexpr const char* kTextKeyboardButton = TableKey("ac38");
+inline constexpr const char* kTextKeyboardTip = TableKey("ac39");
+inline constexpr const char* kTextLptTip = TableKey("ac40");
+inline constexpr const char* kTextInvertButton = TableKey("ac41");
+inline constexpr const char* kTextInvertTip = TableKey("ac42");
+inline constexpr const char* kTextExpandTip = TableKey("ac43");
+inline constexpr const char* kTextMidpointTip = TableKey("ac44");
+inline constexpr const char* kTextAutostartAddTip = TableKey("ac45");
+inline constexpr const char* kTextAutostartRemoveTip = TableKey("ac46");
+inline constexpr const char* kTextLoadEffectsTip = TableKey("ac47");
+inline constexpr const char* kTextPresetsTip = TableKey("ac48");
+inline constexpr const char* kTextLanguageTip = TableKey("ac49");
+inline constexpr const char* kTextPinFilterTip = TableKey("ac50");
+
+// The sound source sub-menu, the tray's messages and tooltip, the global hotkeys and the
+// running lights on the beat.
+inline constexpr const char* kTextSoundSource = TableKey("ac58");
+inline constexpr const char* kTextSourcePlayed = TableKey("ac59");
+inline constexpr const char* kTextSourceDefaultInput = TableKey("ac60");
+inline constexpr const char* kTextFirstStartBalloon = TableKey("ac61");
+inline constexpr const char* kTextLptUnavailable = TableKey("ac62");
+inline constexpr const char* kTextNoOutputs = TableKey("ac63");
+inline constexpr const char* kTextKeyboardOutput = TableKey("ac64");
+inline constexpr const char* kTextNoEffectsInFile = TableKey("ac65");
+inline constexpr const char* kTextNextPreset = TableKey("ac80");
+inline constexpr const char* kTextNextMode = TableKey("ac81");
+inline constexpr const char* kTextNextEffect = TableKey("ac82");
+inline constexpr const char* kTextBeatEffects = TableKey("ac85");
 
 // The table row of a key, or nullptr for a key it lacks.
 constexpr const LanguageKey* FindLanguageKey(std::string_view key) {

@@ -42,12 +42,14 @@ struct LightModeRow {
 };
 
 inline constexpr LightModeRow kLightModes[] = {
-    {LightMode::None, "ac15", BuiltInTextUtf8("ac15"), BandScaling::GainOnly, false, true, false},
-    {LightMode::Manual, "ac16", BuiltInTextUtf8("ac16"), BandScaling::SquareRootTimesLevel, true, false, false},
-    {LightMode::Auto, "ac17", BuiltInTextUtf8("ac17"), BandScaling::TimesLevel, false, true, false},
-    {LightMode::Random, "ac18", BuiltInTextUtf8("ac18"), BandScaling::GainOnly, false, true, false},
-    {LightMode::LevelBar, "ac19", BuiltInTextUtf8("ac19"), BandScaling::GainOnly, false, false, true},
-    {LightMode::LevelGroup, "ac20", BuiltInTextUtf8("ac20"), BandScaling::GainOnly, false, false, true},
+    {LightMode::None, kTextModeNone, BuiltInTextUtf8(kTextModeNone), BandScaling::GainOnly, false, true, false},
+    {LightMode::Manual, kTextModeManual, BuiltInTextUtf8(kTextModeManual), BandScaling::SquareRootTimesLevel, true,
+     false, false},
+    {LightMode::Auto, kTextModeAuto, BuiltInTextUtf8(kTextModeAuto), BandScaling::TimesLevel, false, true, false},
+    {LightMode::Random, kTextModeRandom, BuiltInTextUtf8(kTextModeRandom), BandScaling::GainOnly, false, true, false},
+    {LightMode::LevelBar, kTextModeLevel1, BuiltInTextUtf8(kTextModeLevel1), BandScaling::GainOnly, false, false, true},
+    {LightMode::LevelGroup, kTextModeLevel2, BuiltInTextUtf8(kTextModeLevel2), BandScaling::GainOnly, false, false,
+     true},
 };
 
 inline constexpr int kLightModeCount = static_cast<int>(std::size(kLightModes));

@@ -5,14 +5,17 @@ language texts (scripts/languages/NAME.txt, UTF-8 "key = value" lines) into the 
 files data/NAME.lng.
 
 The built-in (Russian) texts, scripts/texts/_*.txt, are also written as Russian_*.rtf for the
-Russian language file.
+Russian language file. The Russian language file itself comes from the program's table of
+built-in texts, core/language_keys.h, so that it always says what the program shows without
+a language file.
 
 Run after editing a text: python3 scripts/make_texts.py
-The results are committed.
+The results are committed. --out DIR writes them to DIR instead of data/; --check writes
+them to a temporary folder and fails if any differs from its copy in data/ (the texts test).
 
 Language files are 8-bit Windows-1251 text with CR LF line ends: a comment, the group
-[MainWin] and the keys in the order of their source. Every language has the keys of
-English.txt, none empty. Letters Windows-1251 lacks are spelled out (German a-umlaut as
+[MainWin] and the keys in the order of the table. Every language has the keys of the table,
+none empty. Letters Windows-1251 lacks are spelled out (German a-umlaut as
 "ae", sharp s as "ss"); the RTF texts keep them as \\uN characters.
 
 Markup of the RTF sources, one paragraph per line:
@@ -22,13 +25,16 @@ Markup of the RTF sources, one paragraph per line:
 Inside a line: **bold**, //italic//, __underlined__, ``fixed-width``, {{red}}, [[green]].
 """
 
+import argparse
+import filecmp
 import os
 import re
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCES = os.path.join(ROOT, "scripts", "texts")
 LANGUAGES = os.path.join(ROOT, "scripts", "languages")
-OUT = os.path.join(ROOT, "data")
+TABLE = os.path.join(ROOT, "core", "language_keys.h")
 # The information windows read "<first seven letters of the language>_avtori.rtf" and so on.
 RUSSIAN = "Russian"
 
@@ -121,28 +127,83 @@ def cp1251(text, where):
         raise SystemExit("%s: %r has no Windows-1251 form" % (where, error.object[error.start]))
 
 
-def convert_language(source, target, keys):
+# One row of kLanguageKeys: {"key", "text" (one literal or several joined), TextPlace::...}.
+TABLE_ROW = re.compile(r'\{"(\w*)",\s*((?:"[^"\\]*"\s*)+),\s*TextPlace::\w+\}')
+
+
+def built_in_entries():
+    """The (key, built-in text) rows of the program's table, in table order."""
+    with open(TABLE, encoding="utf-8") as f:
+        source = f.read()
+    start = source.find("kLanguageKeys[] = {")
+    end = source.find("\n};", start)
+    if start < 0 or end < 0:
+        raise SystemExit("%s: kLanguageKeys not found" % TABLE)
+    table = source[start:end]
+    entries = [(key, "".join(re.findall(r'"([^"]*)"', texts))) for key, texts in TABLE_ROW.findall(table)]
+    # Every row must be read: a row in another form (an escape, a named constant) would
+    # otherwise be left out of the Russian language file without a word.
+    if len(entries) != table.count("TextPlace::"):
+        raise SystemExit("%s: a row of kLanguageKeys is not a plain {\"key\", \"text\", place}" % TABLE)
+    return entries
+
+
+def write_language(entries, target, where):
     name = os.path.basename(target)[:-4]
-    entries = language_entries(source)
-    if [key for key, _ in entries] != keys:
-        raise SystemExit("%s: the keys differ from English.txt" % source)
     lines = ["; Glimmora language file: " + name, "[MainWin]"]
     lines += ["%s = %s" % entry for entry in entries]
     with open(target, "wb") as f:
-        f.write(b"".join(cp1251(line, source) + b"\r\n" for line in lines))
+        f.write(b"".join(cp1251(line, where) + b"\r\n" for line in lines))
+
+
+def convert_language(source, target, keys):
+    entries = language_entries(source)
+    if [key for key, _ in entries] != keys:
+        missing = [key for key in keys if key not in dict(entries)]
+        raise SystemExit("%s: the keys differ from those of %s (missing: %s)" %
+                         (source, TABLE, ", ".join(missing) or "none; extra or out of order"))
+    write_language(entries, target, source)
+
+
+def make(out):
+    """Writes every result into the folder out; returns their file names."""
+    os.makedirs(out, exist_ok=True)
+    for name in sorted(os.listdir(SOURCES)):
+        if name.endswith(".txt"):
+            convert(os.path.join(SOURCES, name), os.path.join(out, name[:-4] + ".rtf"))
+            # The built-in language's texts ("_name") also serve the Russian language file.
+            if name.startswith("_"):
+                convert(os.path.join(SOURCES, name), os.path.join(out, RUSSIAN + name[:-4] + ".rtf"))
+    built_in = built_in_entries()
+    write_language(built_in, os.path.join(out, RUSSIAN + ".lng"), TABLE)
+    keys = [key for key, _ in built_in]
+    for name in sorted(os.listdir(LANGUAGES)):
+        if name.endswith(".txt"):
+            convert_language(os.path.join(LANGUAGES, name), os.path.join(out, name[:-4] + ".lng"), keys)
+    return sorted(os.listdir(out))
+
+
+def check():
+    """Fails, naming the files, when a result differs from the one committed in data/."""
+    data = os.path.join(ROOT, "data")
+    with tempfile.TemporaryDirectory() as out:
+        stale = [name for name in make(out)
+                 if not os.path.exists(os.path.join(data, name))
+                 or not filecmp.cmp(os.path.join(out, name), os.path.join(data, name), shallow=False)]
+    if stale:
+        raise SystemExit("differ from their sources (run python3 scripts/make_texts.py): " +
+                         " ".join("data/" + name for name in stale))
 
 
 def main():
-    for name in sorted(os.listdir(SOURCES)):
-        if name.endswith(".txt"):
-            convert(os.path.join(SOURCES, name), os.path.join(OUT, name[:-4] + ".rtf"))
-            # The built-in language's texts ("_name") also serve the Russian language file.
-            if name.startswith("_"):
-                convert(os.path.join(SOURCES, name), os.path.join(OUT, RUSSIAN + name[:-4] + ".rtf"))
-    keys = [key for key, _ in language_entries(os.path.join(LANGUAGES, "English.txt"))]
-    for name in sorted(os.listdir(LANGUAGES)):
-        if name.endswith(".txt"):
-            convert_language(os.path.join(LANGUAGES, name), os.path.join(OUT, name[:-4] + ".lng"), keys)
+    parser = argparse.ArgumentParser(description="Writes the RTF texts and the language files.")
+    parser.add_argument("--out", default=os.path.join(ROOT, "data"), help="folder of the results (data/)")
+    parser.add_argument("--check", action="store_true", help="compare the results with data/, write nothing")
+    arguments = parser.parse_args()
+    if arguments.check:
+        check()
+    else:
+        make(arguments.out)
 
 
 if __name__ == "__main__":

@@ -52,7 +52,8 @@ void LanguageTexts::SetText(std::string_view key, std::string text) {
 }
 
 MissingLibraryText MissingLibraryMessage(const LanguageTexts& texts, std::string_view libraryFileName) {
-  return {texts.Text("ac11"), texts.Text("ac12") + "\r\n" + texts.Text("ac13") + " " + std::string(libraryFileName)};
+  return {texts.Text(kTextFileMissing),
+          texts.Text(kTextProgramNeeds) + "\r\n" + texts.Text(kTextRequiresFile) + " " + std::string(libraryFileName)};
 }
 
 void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string& fileName) {
@@ -80,10 +81,10 @@ void ApplyLanguage(ControlStore& store, LanguageTexts& texts, const std::string&
     }
   }
   for (int pin = 1; pin <= kChannelCount; ++pin) {
-    const std::string none[1] = {ReadLanguageText(file, "ac15")};
+    const std::string none[1] = {ReadLanguageText(file, kTextModeNone)};
     store.ReplaceItemTexts(PinComboId(pin), none);
   }
-  const std::string hertz = texts.Text("ac8");
+  const std::string hertz = texts.Text(kTextHertz);
   for (int k = 1; k <= kChannelCount; ++k) {
     store.SetTooltip(ThresholdBarId(k), std::string(kBandLabels[k - 1]) + " " + hertz);
   }

@@ -222,5 +222,16 @@ TEST(ShippedLanguages, EveryKeyHasATextAndTheHelpTextsAreReadable) {
   }
 }
 
+// The Russian language file says what the program shows without one: every key's text is
+// its built-in text, byte for byte.
+TEST(ShippedLanguages, RussianHoldsTheBuiltInTexts) {
+  PreferenceFile file(GLIMMORA_SOURCE_DIR "/data/Russian.lng");
+  ASSERT_TRUE(file.Opened());
+  ASSERT_TRUE(file.SelectGroup("MainWin"));
+  for (const LanguageKey& key : LanguageKeys()) {
+    EXPECT_EQ(file.ReadText(key.key, "\x01"), BuiltInText(key.key)) << key.key;
+  }
+}
+
 }  // namespace
 }  // namespace glimmora

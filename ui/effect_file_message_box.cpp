@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/codepage.h"
+#include "core/language_keys.h"
 #include "settings/language.h"
 
 namespace glimmora {
@@ -77,8 +78,8 @@ void EffectFileMessageBox::Closed() {
 }
 
 QMessageBox* EffectFileMessageBox::MakeBox() {
-  return new QMessageBox(QMessageBox::Critical, FromCp1251(texts_.Text("ac56")), FromCp1251(texts_.Text("ac57")),
-                         QMessageBox::Ok);
+  return new QMessageBox(QMessageBox::Critical, FromCp1251(texts_.Text(kTextError)),
+                         FromCp1251(texts_.Text(kTextEffectFileUnread)), QMessageBox::Ok);
 }
 
 }  // namespace glimmora

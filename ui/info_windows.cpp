@@ -13,6 +13,7 @@
 
 #include "core/codepage.h"
 #include "core/control_ids.h"
+#include "core/language_keys.h"
 #include "ui/event.h"
 #include "ui/rtf_reader.h"
 #include "ui/tray_icon.h"
@@ -40,10 +41,10 @@ struct InfoWindowRow {
 // Indexed by window id 1..4.
 constexpr InfoWindowRow kWindows[] = {
     {},
-    {"AuthorsWindow", "ac51", "Авторы", "_avtori.rtf", AuthorsPicture, AuthorsViewer, AuthorsOkButton},
-    {"HelpWindow", "ac52", "Настройки", "_spravka.rtf", HelpPicture, HelpViewer, HelpOkButton},
-    {"HistoryWindow", "ac53", "История", "_histori.rtf", HistoryPicture, HistoryViewer, HistoryOkButton},
-    {"LptSchemeWindow", "ac54", "Схема LPT-светомузыки", nullptr, LptSchemePicture, 0, LptSchemeOkButton},
+    {"AuthorsWindow", kTextAuthorsTitle, "Авторы", "_avtori.rtf", AuthorsPicture, AuthorsViewer, AuthorsOkButton},
+    {"HelpWindow", kTextSettingsTitle, "Настройки", "_spravka.rtf", HelpPicture, HelpViewer, HelpOkButton},
+    {"HistoryWindow", kTextHistoryTitle, "История", "_histori.rtf", HistoryPicture, HistoryViewer, HistoryOkButton},
+    {"LptSchemeWindow", kTextLptSchemeTitle, "Схема LPT-светомузыки", nullptr, LptSchemePicture, 0, LptSchemeOkButton},
 };
 
 bool ValidId(int windowId) { return windowId >= AuthorsWindowId && windowId <= LptSchemeWindowId; }

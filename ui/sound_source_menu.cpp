@@ -12,8 +12,10 @@
 namespace glimmora {
 
 SoundSourceMenu::SoundSourceMenu(QMenu& menu)
-    : menu_(menu), playedText_(BuiltInTextUtf8("ac59")), inputText_(BuiltInTextUtf8("ac60")) {
-  menu_.setTitle(QString::fromUtf8(BuiltInTextUtf8("ac58")));
+    : menu_(menu),
+      playedText_(BuiltInTextUtf8(kTextSourcePlayed)),
+      inputText_(BuiltInTextUtf8(kTextSourceDefaultInput)) {
+  menu_.setTitle(QString::fromUtf8(BuiltInTextUtf8(kTextSoundSource)));
   menu_.menuAction()->setObjectName(kSoundSourceMenuKeys[0]);
   QObject::connect(&menu_, &QMenu::aboutToShow, &menu_, [this] { Fill(); });
   Fill();

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/language_keys.h"
+
 class QMenu;
 
 namespace glimmora {
@@ -18,7 +20,7 @@ namespace glimmora {
 class SoundSources;
 
 // Language keys of the sub-menu's title and its two fixed items.
-inline constexpr const char* kSoundSourceMenuKeys[] = {"ac58", "ac59", "ac60"};
+inline constexpr const char* kSoundSourceMenuKeys[] = {kTextSoundSource, kTextSourcePlayed, kTextSourceDefaultInput};
 
 class SoundSourceMenu {
  public:

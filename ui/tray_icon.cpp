@@ -29,13 +29,13 @@ struct MenuItemRow {
 constexpr MenuItemRow Item(const char* key, int id) { return {key, id, BuiltInTextUtf8(key)}; }
 
 constexpr MenuItemRow kTopItems[] = {
-    Item("ac", MenuRestore),      Item("ac1", MenuHide),  Item("ac2", 0),
-    Item("ac85", MenuEffectBeat), Item("ac6", MenuAbout), Item("ac7", MenuExit),
+    Item(kTextRestore, MenuRestore),        Item(kTextMinimise, MenuHide), Item(kTextHelpMenu, 0),
+    Item(kTextBeatEffects, MenuEffectBeat), Item(kTextAbout, MenuAbout),   Item(kTextExit, MenuExit),
 };
 constexpr MenuItemRow kHelpItems[] = {
-    Item("ac3", MenuHelp),
-    Item("ac4", MenuLptScheme),
-    Item("ac5", MenuHistory),
+    Item(kTextSettings, MenuHelp),
+    Item(kTextLptScheme, MenuLptScheme),
+    Item(kTextHistory, MenuHistory),
 };
 
 // A stand-in drawn when the resources hold no icon: a dark disc with three coloured lights.
