@@ -8,11 +8,16 @@
 // gives silence, never the last sound, and the tone comes back when it is resumed. A monitor
 // is corked while nothing plays into its sink (under PulseAudio after a hold once something
 // has played; under PipeWire its passive stream stops with the graph), and the first sound
-// into it is heard.
+// into it is heard. Under PipeWire the fragment asked for is one period of the graph at the
+// rate of the device recorded. A capture whose process is stopped for seconds while a tone plays
+// loses none of it: it reads the backlog when it runs again, and says nothing of losses.
 // No durations are asserted: every wait polls with a generous bound.
 #include "engine/platform/pulse_capture.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -395,6 +400,91 @@ TEST(PulseCapture, AMonitorIsCorkedWhileNothingPlaysIntoItsSink) {
     EXPECT_TRUE(WaitFor([&] { return CorkedStreams() == "yes"; })) << CorkedStreams();
     EXPECT_TRUE(IsSilent(r = Read(capture))) << Describe(r);
   }
+}
+
+// The latency the capture's record stream asked the graph for ("node.latency" of the server's
+// source outputs, ours the only one), through pactl.
+std::string AskedLatency() {
+  FILE* out = ::popen("pactl list source-outputs 2>/dev/null", "r");
+  if (out == nullptr) return "";
+  std::string latency;
+  char line[512];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    const std::string text(line);
+    const auto at = text.find("node.latency = \"");
+    if (at != std::string::npos) latency = text.substr(at + 16, text.find('"', at + 16) - at - 16);
+  }
+  ::pclose(out);
+  return latency;
+}
+
+// A graph made to run at 44100 while the server's default rate stays 48000: recording the
+// monitor of a sound card at the graph's rate, the capture asks for one period of 256 frames
+// at 44100 (128 samples at its 22050), not at 48000 (118 samples, which the graph would
+// meet with a period of 128 frames for every client); recording a device at 48000 it asks
+// for 118 again.
+TEST(PulseCapture, UnderPipeWireTheFragmentIsOnePeriodAtTheRateOfTheGraph) {
+  PulseDaemon daemon;
+  if (!daemon.PipeWire()) GTEST_SKIP() << "a PipeWire graph only";
+  ASSERT_TRUE(daemon.Start()) << daemon.Log();
+  daemon.PointClientsHere();
+  ASSERT_TRUE(daemon.ForceGraphRate(44100));
+  ASSERT_TRUE(daemon.AddSink("card44", 44100));
+
+  PulseCapture capture;
+  ASSERT_TRUE(capture.Start());
+  const struct {
+    std::string source;
+    std::string latency;
+  } cases[] = {{"card44.monitor", "128/22050"}, {PulseDaemon::SinkName() + ".monitor", "118/22050"}};
+  for (const auto& c : cases) {
+    capture.SelectSource(c.source);
+    EXPECT_TRUE(WaitFor([&] { return capture.Device() == c.source && AskedLatency() == c.latency; }))
+        << c.source << ": " << capture.Device() << " asked " << AskedLatency();
+  }
+}
+
+// The whole test process, and so the capture's thread, is stopped for four seconds (by a
+// child of its own) while a tone plays: every sample of those seconds still arrives, the
+// stream goes on recording, and nothing is said of lost samples.
+TEST(PulseCapture, AReaderStoppedForSecondsLosesNoSamples) {
+  PulseDaemon daemon;
+  ASSERT_TRUE(daemon.Start()) << daemon.Log();
+  daemon.PointClientsHere();
+  ::testing::internal::CaptureStderr();
+  PulseCapture capture;
+  ASSERT_TRUE(capture.Start());
+  ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
+  Reading r;
+  ASSERT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t before = capture.Received();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const pid_t parent = getppid();
+    kill(parent, SIGSTOP);
+    const timespec pause{4, 0};
+    nanosleep(&pause, nullptr);
+    kill(parent, SIGCONT);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  // Two more seconds after the stop: the backlog is read, and a loss would have been said.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double received = static_cast<double>(capture.Received() - before);
+  const CaptureLosses::Counts lost = capture.Lost();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  // The sound server's clock is not ours, and a busy machine delays it: half a second either
+  // way. Samples lost past a record buffer shallower than the stop would miss seconds.
+  EXPECT_NEAR(received / 22050.0, seconds, 0.5) << received << " samples in " << seconds << " s";
+  EXPECT_EQ(lost.overruns + lost.holes, 0u);
+  EXPECT_EQ(log.find("lost samples"), std::string::npos) << log;
+  EXPECT_TRUE(IsTone(r = Read(capture))) << Describe(r);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "engine/platform/pulse_capture.h"
 
 #include <pulse/pulseaudio.h>
+#include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string_view>
 
 namespace glimmora {
@@ -20,10 +25,28 @@ constexpr std::string_view kMonitorSuffix = ".monitor";
 constexpr pa_usec_t kFragmentUsec = 10'000;
 // PipeWire keeps that graph period for any fragment from one period to just under two, and
 // sends a fragment once it holds enough: 10 ms fragments wait for a second period, where one
-// period's worth, rounded up to our rate, goes out with nearly every period.
+// period's worth, rounded up to our rate, goes out with nearly every period. The period is
+// counted at the rate the graph runs at, which may differ from the server's default rate
+// (a 44.1 kHz graph on a 48 kHz default): a fragment counted at the wrong rate makes the
+// graph take a smaller period, for every client.
 constexpr std::uint32_t kPipeWirePeriodFrames = 256;
+constexpr std::uint32_t kPipeWireDefaultRate = 48000;
+
+// The samples of one graph period at our rate, for a graph that runs at `rate`.
+std::uint32_t PipeWireFragment(std::uint32_t rate) {
+  if (rate == 0) rate = kPipeWireDefaultRate;
+  return (kPipeWirePeriodFrames * kSampleSpec.rate + rate - 1) / rate;
+}
 constexpr pa_usec_t kRetryUsec = 1'000'000;         // a lost server is retried once a second
 constexpr pa_usec_t kConnectLimitUsec = 5'000'000;  // a server that does not answer counts as lost
+// The server's largest record buffer (both PulseAudio and pipewire-pulse keep 4 MiB, some
+// 95 s of our sound): a reader that was not scheduled for a while finds every sample still
+// waiting. Neither server tells a record stream when it drops samples past this buffer, so a
+// shorter one would turn a long stall into a silent loss.
+constexpr std::uint32_t kRecordBufferBytes = static_cast<std::uint32_t>(-1);
+// The first lost samples are reported this long after they were lost, with those lost meanwhile:
+// a thread kept from running loses them in a burst.
+constexpr pa_usec_t kLossReportDelayUsec = 1'000'000;
 // Samples older than this answer silence: a recording stream delivers every 10 ms or so, and
 // nothing while the server has suspended an idle source.
 constexpr std::chrono::milliseconds kStaleAfter{500};
@@ -38,6 +61,7 @@ struct PulseCapture::Connection {
   pa_stream* stream = nullptr;
   pa_time_event* timer = nullptr;        // the retry, or the limit on a connection attempt
   pa_time_event* holdTimer = nullptr;    // corks a monitor's stream once nothing played for kCorkHold
+  pa_time_event* lossTimer = nullptr;    // reports the first samples lost
   std::string target;                    // the source the stream was opened for
   bool listing = false;                  // a list of sources has been asked for
   bool listAgain = false;                // the sources changed while it was being answered
@@ -52,9 +76,12 @@ struct PulseCapture::Connection {
   bool checking = false;    // the sink inputs have been asked for
   bool checkAgain = false;  // they changed while being answered
   bool playing = false;     // the answer so far: an input plays into the monitored sink
-  // Under PipeWire (pipewire-pulse), the samples of one graph period at the server's rate;
-  // 0 under PulseAudio.
+  // Under PipeWire (pipewire-pulse), the samples of one graph period: at the rate of the
+  // device recorded once the server has described it, at the server's default rate until
+  // then; 0 under PulseAudio.
   std::uint32_t pipewireFragment = 0;
+  std::uint32_t streamFragment = 0;                 // the one the open stream asked for
+  std::uint32_t recordedSource = PA_INVALID_INDEX;  // the index of the source recorded
 
   // Everything below runs with the mainloop lock held: on the mainloop thread, or on the
   // owner's thread inside pa_threaded_mainloop_lock.
@@ -96,11 +123,14 @@ struct PulseCapture::Connection {
     if (stream != nullptr) {
       pa_stream_set_state_callback(stream, nullptr, nullptr);
       pa_stream_set_read_callback(stream, nullptr, nullptr);
+      pa_stream_set_overflow_callback(stream, nullptr, nullptr);
       pa_stream_disconnect(stream);
       pa_stream_unref(stream);
       stream = nullptr;
     }
     target.clear();
+    streamFragment = 0;
+    recordedSource = PA_INVALID_INDEX;
     monitoredSink = PA_INVALID_INDEX;
     paused = false;
     played = false;
@@ -139,10 +169,11 @@ struct PulseCapture::Connection {
     }
   }
 
-  // Records from `device` from now on; nothing when the stream already does. An empty
-  // device means there is nothing to listen to: silence until the server's next change.
+  // Records from `device` from now on; nothing when the stream already does with the current
+  // fragment. An empty device means there is nothing to listen to: silence until the server's
+  // next change.
   void Record(const std::string& device) {
-    if (stream != nullptr && device == target) return;
+    if (stream != nullptr && device == target && streamFragment == pipewireFragment) return;
     CloseStream();
     owner->samples_.Ring().Clear();
     owner->beats_.Reset();
@@ -166,10 +197,12 @@ struct PulseCapture::Connection {
       Fail(pa_strerror(pa_context_errno(context)));
       return;
     }
+    streamFragment = pipewireFragment;
     pa_stream_set_state_callback(stream, &Connection::OnStreamState, this);
     pa_stream_set_read_callback(stream, &Connection::OnRead, this);
+    pa_stream_set_overflow_callback(stream, &Connection::OnOverflow, this);
     pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.maxlength = kRecordBufferBytes;
     attributes.tlength = static_cast<std::uint32_t>(-1);
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
@@ -199,9 +232,22 @@ struct PulseCapture::Connection {
   // uncorks it before its sound has passed through the sink. Under PipeWire, which keeps an
   // idle sink running for any active stream (even with DONT_INHIBIT_AUTO_SUSPEND), the
   // passive stream already lets the graph stop, and is never corked.
+  //
+  // Under PipeWire a sound card runs at the rate of the graph it drives, and follows the
+  // graph when its rate changes; so does a monitor, which has its sink's format. A fragment
+  // counted at another rate is asked for again: the stream is opened anew.
   static void OnRecordedSource(pa_context*, const pa_source_info* source, int last, void* self) {
     auto* connection = static_cast<Connection*>(self);
     if (last != 0 || source == nullptr || connection->stream == nullptr || connection->target != source->name) return;
+    connection->recordedSource = source->index;
+    if (connection->pipewireFragment != 0 && source->sample_spec.rate != 0) {
+      connection->pipewireFragment = PipeWireFragment(source->sample_spec.rate);
+      if (connection->pipewireFragment != connection->streamFragment) {
+        const std::string device = connection->target;
+        connection->Record(device);
+        return;
+      }
+    }
     connection->monitoredSink = source->monitor_of_sink;
     // PipeWire makes a passive stream ready only once the graph first runs, with the first
     // sound; it records from the moment the server has it.
@@ -300,8 +346,13 @@ struct PulseCapture::Connection {
     if (info == nullptr) return;
     const bool pipewire =
         info->server_name != nullptr && std::string_view(info->server_name).find("PipeWire") != std::string_view::npos;
-    const std::uint32_t rate = info->sample_spec.rate != 0 ? info->sample_spec.rate : 48000;
-    connection->pipewireFragment = pipewire ? (kPipeWirePeriodFrames * kSampleSpec.rate + rate - 1) / rate : 0;
+    // The server's default rate until the device recorded is described. A stream already
+    // recording keeps the fragment learned from its device.
+    if (!pipewire) {
+      connection->pipewireFragment = 0;
+    } else if (connection->pipewireFragment == 0 || connection->recordedSource == PA_INVALID_INDEX) {
+      connection->pipewireFragment = PipeWireFragment(info->sample_spec.rate);
+    }
     if (choice != kPlayedSound && choice != kDefaultInput) {
       connection->Record(choice);
     } else if (choice == kDefaultInput) {
@@ -353,7 +404,7 @@ struct PulseCapture::Connection {
     }
   }
 
-  static void OnServerEvent(pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* self) {
+  static void OnServerEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* self) {
     auto* connection = static_cast<Connection*>(self);
     switch (type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) {
       case PA_SUBSCRIPTION_EVENT_SERVER:
@@ -361,6 +412,13 @@ struct PulseCapture::Connection {
         break;
       case PA_SUBSCRIPTION_EVENT_SOURCE:
         connection->ListSources();
+        // The recorded source changed: under PipeWire its rate may have followed the graph's.
+        if (connection->pipewireFragment != 0 && index == connection->recordedSource &&
+            (type & PA_SUBSCRIPTION_EVENT_TYPE_MASK) == PA_SUBSCRIPTION_EVENT_CHANGE) {
+          pa_operation* operation =
+              pa_context_get_source_info_by_index(context, index, &Connection::OnRecordedSource, connection);
+          if (operation != nullptr) pa_operation_unref(operation);
+        }
         break;
       case PA_SUBSCRIPTION_EVENT_SINK_INPUT:
         connection->CheckPlaying();
@@ -424,15 +482,48 @@ struct PulseCapture::Connection {
     while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0 && bytes > 0) {
       // Fragments still on their way when the stream was paused hold the sound that has just
       // ended; they are dropped, so the cleared ring keeps answering silence.
-      if (data != nullptr && !connection->paused) {
-        const std::span samples(static_cast<const std::int16_t*>(data), bytes / sizeof(std::int16_t));
-        connection->owner->samples_.Ring().Write(samples);
-        connection->owner->beats_.Feed(samples);
+      if (!connection->paused) {
+        if (data != nullptr) {
+          connection->Take(std::span(static_cast<const std::int16_t*>(data), bytes / sizeof(std::int16_t)));
+        } else {
+          connection->FillHole(bytes / sizeof(std::int16_t));
+        }
       }
       pa_stream_drop(stream);
     }
     // Once per callback: a fragment often comes as two writes, and the engine looks once.
     connection->owner->samples_.Ring().Delivered();
+  }
+
+  void Take(std::span<const std::int16_t> samples) {
+    owner->samples_.Ring().Write(samples);
+    owner->beats_.Feed(samples);
+    owner->received_.fetch_add(samples.size(), std::memory_order_relaxed);
+  }
+
+  // The server lost samples before they reached us: as many zeros stand in for them, so that
+  // the sound after the hole keeps its time.
+  void FillHole(std::size_t samples) {
+    static constexpr std::array<std::int16_t, 1024> kZeros{};
+    if (owner->losses_.Hole(samples)) ReportLossSoon();
+    for (std::size_t left = samples; left > 0;) {
+      const std::size_t part = std::min(left, kZeros.size());
+      Take(std::span(kZeros.data(), part));
+      left -= part;
+    }
+  }
+
+  static void OnOverflow(pa_stream*, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    if (connection->owner->losses_.Overrun()) connection->ReportLossSoon();
+  }
+
+  void ReportLossSoon() { pa_context_rttime_restart(context, lossTimer, pa_rtclock_now() + kLossReportDelayUsec); }
+
+  static void OnLossTimer(pa_mainloop_api* api, pa_time_event* timer, const timeval*, void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    api->time_restart(timer, nullptr);
+    connection->owner->losses_.Report(stderr);
   }
 
   // A retry after a failure, or the limit of an attempt that got no answer: start afresh.
@@ -502,6 +593,7 @@ PulseCapture::~PulseCapture() {
   connection_->Teardown();
   if (connection_->timer != nullptr) connection_->api->time_free(connection_->timer);
   if (connection_->holdTimer != nullptr) connection_->api->time_free(connection_->holdTimer);
+  if (connection_->lossTimer != nullptr) connection_->api->time_free(connection_->lossTimer);
   pa_threaded_mainloop_unlock(connection_->loop);
   pa_threaded_mainloop_stop(connection_->loop);
   pa_threaded_mainloop_free(connection_->loop);
@@ -519,13 +611,24 @@ bool PulseCapture::Start() {
     connection_->loop = nullptr;
     return false;
   }
+  // The capture thread's id, from the thread itself. The request is queued under the lock:
+  // the thread may run it before the queueing call has finished with it.
+  std::promise<pid_t> threadId;
+  std::future<pid_t> threadIdAnswer = threadId.get_future();
   pa_threaded_mainloop_lock(connection_->loop);
+  pa_threaded_mainloop_once_unlocked(
+      connection_->loop,
+      [](pa_threaded_mainloop*, void* promise) { static_cast<std::promise<pid_t>*>(promise)->set_value(gettid()); },
+      &threadId);
   state_.store(CaptureState::kConnecting, std::memory_order_relaxed);
   connection_->timer = connection_->api->time_new(connection_->api, nullptr, &Connection::OnTimer, connection_.get());
   connection_->holdTimer =
       connection_->api->time_new(connection_->api, nullptr, &Connection::OnHoldTimer, connection_.get());
+  connection_->lossTimer =
+      connection_->api->time_new(connection_->api, nullptr, &Connection::OnLossTimer, connection_.get());
   connection_->Connect();
   pa_threaded_mainloop_unlock(connection_->loop);
+  threadId_ = threadIdAnswer.get();
   return true;
 }
 

@@ -29,7 +29,14 @@
 // thread but the capture's own. PulseAudio's callbacks run on the capture's own mainloop
 // thread, the only writer of the ring, which marks each read callback's samples as one
 // delivery for the engine's wait.
+//
+// The record buffer is the server's largest, so a capture thread kept from running loses
+// nothing: it reads the backlog when it runs again. Samples the server still could not deliver
+// (an overrun it announces, a hole in the stream) are counted, and said once on stderr, about a
+// second after the first, with the counts by then.
 #pragma once
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <chrono>
@@ -42,6 +49,7 @@
 #include "core/sound_sources.h"
 #include "engine/beat_tracker.h"
 #include "engine/capture.h"
+#include "engine/capture_losses.h"
 #include "engine/ring_capture.h"
 
 namespace glimmora {
@@ -84,6 +92,16 @@ class PulseCapture : public Capture, public SoundSources {
 
   // The ring the stream writes into (for measurements).
   const SampleRing& Ring() const { return samples_.Ring(); }
+  // How many samples the stream delivered so far, holes filled included (for measurements).
+  std::uint64_t Received() const { return received_.load(std::memory_order_relaxed); }
+
+  // Samples the server could not deliver: overruns it announced, and holes in the stream
+  // (each filled with as many zeros, so that the sound after it keeps its time).
+  CaptureLosses::Counts Lost() const { return losses_.Lost(); }
+
+  // The kernel thread id of the capture's own thread, once started (for real-time scheduling);
+  // 0 before.
+  pid_t ThreadId() const { return threadId_; }
 
  private:
   struct Connection;  // the PulseAudio objects; touched only under the mainloop lock
@@ -99,6 +117,9 @@ class PulseCapture : public Capture, public SoundSources {
   std::string device_;                     // guarded by sourcesMutex_
   std::vector<SoundSourceEntry> sources_;  // guarded by sourcesMutex_
   std::unique_ptr<Connection> connection_;
+  pid_t threadId_ = 0;
+  std::atomic<std::uint64_t> received_{0};
+  CaptureLosses losses_;
 };
 
 }  // namespace glimmora

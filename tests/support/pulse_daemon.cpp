@@ -85,9 +85,11 @@ void EndChild(pid_t& pid, int signal) {
   pid = -1;
 }
 
-// The sink at the capture's own format, so that nothing is resampled on the way.
-std::string NullSinkArguments(const std::string& name = kSinkName) {
-  return "sink_name=" + name + " rate=22050 channels=1";
+// Under PulseAudio the sink is at the capture's own format, so that nothing is resampled on
+// the way. Under PipeWire the graph runs at its own rate whatever the sink's format, and a
+// sink made as a sound card is (at the graph's rate, 48000 unless `rate` says otherwise).
+std::string NullSinkArguments(const std::string& name, bool pipeWire, int rate = 0) {
+  return "sink_name=" + name + " rate=" + std::to_string(rate != 0 ? rate : pipeWire ? 48000 : kRate) + " channels=1";
 }
 
 // Runs a client command against the daemon and waits for it; true on exit status 0.
@@ -126,7 +128,7 @@ PulseDaemon::PulseDaemon(Sink sink) {
   // The socket last, so that a socket that accepts means a daemon that is ready.
   std::ofstream script(dir_ + "/startup.pa");
   if (sink == Sink::kNullSink) {
-    script << "load-module module-null-sink " << NullSinkArguments() << "\n"
+    script << "load-module module-null-sink " << NullSinkArguments(kSinkName, false) << "\n"
            << "set-default-sink " << kSinkName << "\n"
            << "set-default-source " << kSinkName << ".monitor\n";
   }
@@ -232,7 +234,9 @@ void PulseDaemon::PointClientsHere() const { setenv("PULSE_SERVER", ServerAddres
 
 bool PulseDaemon::AddNullSink() {
   const std::string log = dir_ + "/pactl.log";
-  if (!RunClient({"pactl", "load-module", "module-null-sink", NullSinkArguments()}, ServerAddress(), log)) return false;
+  if (!RunClient({"pactl", "load-module", "module-null-sink", NullSinkArguments(kSinkName, pipeWire_)}, ServerAddress(),
+                 log))
+    return false;
   if (pipeWire_) return SetDefaults();
   return RunClient({"pactl", "set-default-source", std::string(kSinkName) + ".monitor"}, ServerAddress(), log);
 }
@@ -243,8 +247,22 @@ bool PulseDaemon::Pactl(const std::vector<std::string>& arguments) {
   return RunClient(argv, ServerAddress(), dir_ + "/pactl.log");
 }
 
-bool PulseDaemon::AddSink(const std::string& name) {
-  return Pactl({"load-module", "module-null-sink", NullSinkArguments(name)});
+bool PulseDaemon::AddSink(const std::string& name, int rate) {
+  return Pactl({"load-module", "module-null-sink", NullSinkArguments(name, pipeWire_, rate)});
+}
+
+bool PulseDaemon::ForceGraphRate(int rate) {
+  if (!pipeWire_ || pipeWirePid_ <= 0) return false;
+  pid_t pid = Spawn({"pw-metadata", "-n", "settings", "0", "clock.force-rate", std::to_string(rate)},
+                    {"XDG_RUNTIME_DIR=" + dir_}, dir_ + "/pw-metadata.log");
+  if (pid < 0) return false;
+  int status = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EndChild(pid, SIGKILL);
+  return false;
 }
 
 std::string PulseDaemon::SinkName() { return kSinkName; }

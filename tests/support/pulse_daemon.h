@@ -1,7 +1,8 @@
 // A private PulseAudio daemon for tests: run as a child process tracked by its process id, in
 // a network namespace of its own with only loopback, with a private runtime directory, one
-// null sink at 22050 Hz mono whose monitor is the default source, and a unix socket that only
-// this test's clients use. Tones are played into the sink with pacat.
+// null sink (mono, at 22050 Hz; under PipeWire at the graph's rate) whose monitor is the
+// default source, and a unix socket that only this test's clients use. Tones are played into
+// the sink with pacat.
 //
 // With GLIMMORA_SOUND_SERVER=pipewire in the environment the server is PipeWire instead, as
 // on today's desktops: pipewire, wireplumber (with a private session bus, which it needs) and
@@ -61,8 +62,12 @@ class PulseDaemon {
 
   // Runs pactl with these arguments against the daemon; true when it succeeded.
   bool Pactl(const std::vector<std::string>& arguments);
-  // Loads another null sink of that name at the capture's format; true when pactl succeeded.
-  bool AddSink(const std::string& name);
+  // Loads another null sink of that name, at `rate` or else as the daemon's own sink; true
+  // when pactl succeeded.
+  bool AddSink(const std::string& name, int rate = 0);
+  // PipeWire only: the graph runs at `rate` from now on (0: at its default again), whatever
+  // the server's default rate says; true when pw-metadata succeeded.
+  bool ForceGraphRate(int rate);
 
   // The null sink's name.
   static std::string SinkName();
