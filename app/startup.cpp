@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <string>
 #include <system_error>
@@ -21,6 +22,7 @@
 #include "app/live_outputs.h"
 #include "app/missing_library_message.h"
 #include "app/real_operations.h"
+#include "app/rtkit_scheduler.h"
 #include "app/shutdown.h"
 #include "app/single_instance.h"
 #include "app/tempo_tooltip.h"
@@ -30,6 +32,7 @@
 #include "core/language_keys.h"
 #include "core/light_modes.h"
 #include "engine/effects.h"
+#include "engine/realtime_threads.h"
 #include "engine/zero_thresholds.h"
 #include "settings/colours.h"
 #include "settings/first_start.h"
@@ -40,6 +43,10 @@ namespace glimmora {
 namespace {
 
 constexpr int kPinItemCount = 19;  // item 0 "none", items 1..18 the channel numbers
+// Real-time priorities of the sound threads, within RealtimeKit's usual limit of 20: the
+// capture above the engine, which waits for its samples.
+constexpr int kCaptureThreadPriority = 10;
+constexpr int kEngineThreadPriority = 9;
 
 // The directory of the program's own file, with its trailing separator.
 std::string ProgramDirectoryOfExecutable() {
@@ -196,7 +203,19 @@ void StartEngineThread(AppContext& context) {
   context.thresholdLoadRequest = std::make_unique<ThresholdLoadRequest>(context.state, context.store);
   context.engine->SetThresholdLoadRequest([&request = *context.thresholdLoadRequest] { request.Ask(); });
   context.engine->SetBeatSource(&context.capture->Beats());
-  context.engineThread = std::jthread([&engine = *context.engine](std::stop_token stop) { engine.Run(stop); });
+  std::promise<pid_t> engineThreadId;
+  std::future<pid_t> engineThread = engineThreadId.get_future();
+  context.engineThread =
+      std::jthread([&engine = *context.engine, id = std::move(engineThreadId)](std::stop_token stop) mutable {
+        id.set_value(gettid());
+        engine.Run(stop);
+      });
+  // The capture thread reads each fragment before the next, the engine wakes for its passes:
+  // both run real-time where the desktop grants it, the capture first.
+  RtkitScheduler scheduler;
+  const SoundThread threads[] = {{"capture", context.capture->ThreadId(), kCaptureThreadPriority},
+                                 {"engine", engineThread.get(), kEngineThreadPriority}};
+  RaiseSoundThreads(scheduler, threads, stderr);
 }
 
 }  // namespace
