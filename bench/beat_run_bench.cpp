@@ -14,12 +14,12 @@
 //  - dmx start: the line's start as DMX shows it, the time olad announced the step's first
 //    changed channel k less the 4(k - 1) ms the line takes to reach it (channel 1's time);
 //  - dmx mean: the mean of the times olad announced each changed channel of the step.
-// For each: median and 95th percentile, how many beats got no step, one step or more (the
-// calm wave's lines that light only channels 1..3 or 16..18 do not show on the port: 2 of its
-// 16), and how many beats apart the steps are. Screenshots of the open menu and of the tray
-// icon's tooltip are saved in the working folder as beat_run_menu.png and
-// beat_run_tooltip.png, the port's timed log as beat_run_lpt.log. Needs root (the daemons run
-// in a network namespace of their own).
+// For each: median and 95th percentile, the beat F-measure (a step within 70 ms of a beat hits
+// it), how many beats got no step, one step or more (the calm wave's lines that light only
+// channels 1..3 or 16..18 do not show on the port: 2 of its 16), and how many beats apart the
+// steps are. Screenshots of the open menu and of the tray icon's tooltip are saved in the
+// working folder as beat_run_menu.png and beat_run_tooltip.png, the port's timed log as
+// beat_run_lpt.log. Needs root (the daemons run in a network namespace of their own).
 #include <benchmark/benchmark.h>
 #include <ola/Callback.h>
 #include <ola/DmxBuffer.h>
@@ -287,6 +287,26 @@ BeatSteps MatchBeats(const std::vector<double>& heard, const std::vector<double>
   return result;
 }
 
+// The beat F-measure of the steps: a step within kHitSeconds of a beat, each used once, hits
+// it; F is the harmonic mean of the share of steps that hit and the share of beats hit.
+constexpr double kHitSeconds = 0.07;
+
+double FMeasure(const std::vector<double>& heard, std::vector<double> steps) {
+  if (heard.empty() || steps.empty()) return 0;
+  const std::size_t stepCount = steps.size();
+  int hits = 0;
+  for (double beat : heard) {
+    const auto nearest = std::min_element(
+        steps.begin(), steps.end(), [beat](double a, double b) { return std::abs(a - beat) < std::abs(b - beat); });
+    if (nearest == steps.end() || std::abs(*nearest - beat) > kHitSeconds) continue;
+    ++hits;
+    steps.erase(nearest);
+  }
+  const double precision = static_cast<double>(hits) / static_cast<double>(stepCount);
+  const double recall = static_cast<double>(hits) / static_cast<double>(heard.size());
+  return hits == 0 ? 0 : 2 * precision * recall / (precision + recall);
+}
+
 // How many beats apart successive steps are: 1, 2, more, or off the beat grid.
 std::array<int, 4> StepsApart(const std::vector<double>& steps, double period) {
   std::array<int, 4> apart{};
@@ -416,14 +436,16 @@ void BM_BeatRun(benchmark::State& bench) {
                   100.0 * phase->cpuSeconds / kPhaseSeconds, phase->steps.size(), phase->dmx.size());
     std::printf("on the beat: %zu beats (%.2f per second); step - beat in ms, negative: before the beat\n",
                 heard.size(), kBpm / 60);
-    std::printf("%-10s %5s %8s %4s %5s %8s %8s %8s   %s\n", "output", "steps", "no step", "one", "more", "median",
-                "p95", "|p95|", "steps apart: 1 beat, 2, more, off the grid");
+    std::printf("%-10s %5s %8s %4s %5s %8s %8s %8s %5s   %s\n", "output", "steps", "no step", "one", "more", "median",
+                "p95", "|p95|", "F", "steps apart: 1 beat, 2, more, off the grid");
     const auto row = [&](const char* name, const std::vector<double>& steps, const char* counter) {
       const BeatSteps matched = MatchBeats(heard, steps, period);
       const std::array<int, 4> apart = StepsApart(steps, period);
-      std::printf("%-10s %5zu %8d %4d %5d %8.1f %8.1f %8.1f   %d, %d, %d, %d\n", name, steps.size(), matched.none,
+      const double f = FMeasure(heard, steps);
+      std::printf("%-10s %5zu %8d %4d %5d %8.1f %8.1f %8.1f %5.2f   %d, %d, %d, %d\n", name, steps.size(), matched.none,
                   matched.one, matched.more, Percentile(matched.offsetsMs, 0.5), Percentile(matched.offsetsMs, 0.95),
-                  Percentile(Magnitudes(matched.offsetsMs), 0.95), apart[1], apart[2], apart[3], apart[0]);
+                  Percentile(Magnitudes(matched.offsetsMs), 0.95), f, apart[1], apart[2], apart[3], apart[0]);
+      bench.counters[std::string(counter) + "_f"] = f;
       bench.counters[std::string(counter) + "_median_ms"] = Percentile(matched.offsetsMs, 0.5);
       bench.counters[std::string(counter) + "_p95_ms"] = Percentile(matched.offsetsMs, 0.95);
       bench.counters[std::string(counter) + "_beats_with_more_steps"] = matched.more;
