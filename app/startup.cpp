@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/app_context.h"
 #include "app/apply_language_texts.h"
@@ -44,9 +45,11 @@ namespace {
 
 constexpr int kPinItemCount = 19;  // item 0 "none", items 1..18 the channel numbers
 // Real-time priorities of the sound threads, within RealtimeKit's usual limit of 20: the
-// capture above the engine, which waits for its samples.
+// capture above the engine, which waits for its samples, the engine above the device senders
+// it feeds.
 constexpr int kCaptureThreadPriority = 10;
 constexpr int kEngineThreadPriority = 9;
+constexpr int kOutputThreadPriority = 8;
 
 // The directory of the program's own file, with its trailing separator.
 std::string ProgramDirectoryOfExecutable() {
@@ -210,11 +213,14 @@ void StartEngineThread(AppContext& context) {
         id.set_value(gettid());
         engine.Run(stop);
       });
-  // The capture thread reads each fragment before the next, the engine wakes for its passes:
-  // both run real-time where the desktop grants it, the capture first.
+  // The capture thread reads each fragment before the next, the engine wakes for its passes,
+  // the device senders send each pass's frame before the next replaces it: they run real-time
+  // where the desktop grants it, in that order.
   RtkitScheduler scheduler;
-  const SoundThread threads[] = {{"capture", context.capture->ThreadId(), kCaptureThreadPriority},
-                                 {"engine", engineThread.get(), kEngineThreadPriority}};
+  std::vector<SoundThread> threads = {{"capture", context.capture->ThreadId(), kCaptureThreadPriority},
+                                      {"engine", engineThread.get(), kEngineThreadPriority}};
+  for (const pid_t sender : context.outputs->SenderThreadIds())
+    threads.push_back({"output", sender, kOutputThreadPriority});
   RaiseSoundThreads(scheduler, threads, stderr);
 }
 

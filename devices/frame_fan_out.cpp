@@ -47,6 +47,12 @@ FrameFanOut::FrameFanOut(const ProcessState& state, std::vector<OutputDevice*> d
   }
 }
 
+std::vector<pid_t> FrameFanOut::SenderThreadIds() const {
+  std::vector<pid_t> ids;
+  for (const auto& sender : senders_) ids.push_back(sender->ThreadId());
+  return ids;
+}
+
 // The senders end before the devices they send to.
 FrameFanOut::~FrameFanOut() { senders_.clear(); }
 

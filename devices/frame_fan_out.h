@@ -50,6 +50,9 @@ class FrameFanOut : public EngineOutputs {
   void Flush(const OutputFrame& parts);
   // The shutdown steps, after OutputsPaused has been set.
   void SwitchOutputsOff();
+  // The kernel's ids of the sender threads, for their scheduling: a sender kept from running
+  // lets the next pass's frame replace a frame that showed a step.
+  std::vector<pid_t> SenderThreadIds() const;
 
  private:
   FrameFanOut(const ProcessState& state, std::vector<std::unique_ptr<OutputDevice>> owned);

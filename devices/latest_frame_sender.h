@@ -4,14 +4,19 @@
 // that the newer one replaces. Stop sends a frame still pending, waits for a send under
 // way, and ends the thread: after it, every frame posted before has been sent or replaced.
 // Flush waits, without ending the thread, until every frame posted before has been sent or
-// replaced (at once once the thread has ended).
+// replaced (at once once the thread has ended). ThreadId names the sender's thread to the
+// kernel, for its scheduling.
 //
 // Thread: Post from any thread; Flush and Stop from any thread but the sender's; the send function
 // runs on the sender's thread only.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -49,6 +54,9 @@ class LatestFrameSender {
     idle_.wait(lock, [this] { return ended_ || (!pending_ && !sending_); });
   }
 
+  // The kernel's id of the sender's thread.
+  pid_t ThreadId() const { return threadId_.get(); }
+
   void Stop() {
     if (!thread_.joinable()) return;
     thread_.request_stop();
@@ -57,6 +65,7 @@ class LatestFrameSender {
 
  private:
   void Run(std::stop_token stop) {
+    started_.set_value(gettid());
     std::unique_lock lock(mutex_);
     for (;;) {
       // Once stopped, the wait returns at once: a pending frame still goes out, then the loop ends.
@@ -81,7 +90,9 @@ class LatestFrameSender {
   std::optional<Frame> pending_;  // guarded by mutex_
   bool sending_ = false;          // guarded by mutex_
   bool ended_ = false;            // guarded by mutex_
-  std::jthread thread_;           // last, so that it starts once the members above exist
+  std::promise<pid_t> started_;   // set by the thread as it starts
+  std::shared_future<pid_t> threadId_ = started_.get_future().share();
+  std::jthread thread_;  // last, so that it starts once the members above exist
 };
 
 }  // namespace glimmora

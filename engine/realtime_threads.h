@@ -1,6 +1,7 @@
-// Real-time scheduling for the threads that carry the sound: the capture's, which must read
-// each fragment before the next comes, and the engine's, whose passes must wake on time for
-// the lights to follow the beat. On a busy machine (a compile on every core) both wait
+// Real-time scheduling for the threads that carry the sound to the lights: the capture's,
+// which must read each fragment before the next comes, the engine's, whose passes must wake
+// on time for the lights to follow the beat, and the device senders', which must send each
+// pass's frame before the next replaces it. On a busy machine (a compile on every core) both wait
 // behind other work under normal scheduling. Desktops hand real-time scheduling to ordinary
 // programs through a broker (RealtimeKit) that grants it within limits; the broker's client is
 // a platform piece behind RealtimeScheduler.

@@ -4,9 +4,11 @@
 #include "devices/frame_fan_out.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -164,6 +166,23 @@ TEST(FrameFanOut, AHangingDeviceHoldsUpNeitherTheSenderNorTheOthersAndStillGoesO
       }
       EXPECT_EQ(last, other + " lpt 888 20") << "hung: " << name;
     }
+  }
+}
+
+// Each device's sender names its thread to the kernel, for its scheduling: a thread of this
+// process other than the caller's, one per device.
+TEST(FrameFanOut, NamesEachSenderThreadToTheKernel) {
+  std::vector<std::string> log;
+  std::mutex logMutex;
+  LoggingDevice a("a", log, logMutex), b("b", log, logMutex);
+  ProcessState state;
+  FrameFanOut outputs(state, std::vector<OutputDevice*>{&a, &b});
+  const std::vector<pid_t> ids = outputs.SenderThreadIds();
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_NE(ids[0], ids[1]);
+  for (const pid_t id : ids) {
+    EXPECT_NE(id, gettid());
+    EXPECT_TRUE(std::filesystem::exists("/proc/self/task/" + std::to_string(id))) << id;
   }
 }
 
