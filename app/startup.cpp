@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/app_context.h"
@@ -215,13 +216,16 @@ void StartEngineThread(AppContext& context) {
       });
   // The capture thread reads each fragment before the next, the engine wakes for its passes,
   // the device senders send each pass's frame before the next replaces it: they run real-time
-  // where the desktop grants it, in that order.
-  RtkitScheduler scheduler;
+  // where the desktop grants it, in that order. The requests run on a thread of their own, so
+  // that a broker slow to answer never holds up the start.
   std::vector<SoundThread> threads = {{"capture", context.capture->ThreadId(), kCaptureThreadPriority},
                                       {"engine", engineThread.get(), kEngineThreadPriority}};
   for (const pid_t sender : context.outputs->SenderThreadIds())
     threads.push_back({"output", sender, kOutputThreadPriority});
-  RaiseSoundThreads(scheduler, threads, stderr);
+  std::thread([threads = std::move(threads)] {
+    RtkitScheduler scheduler;
+    RaiseSoundThreads(scheduler, threads, stderr);
+  }).detach();
 }
 
 }  // namespace
