@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <future>
 #include <string_view>
 
@@ -47,6 +48,19 @@ constexpr std::uint32_t kRecordBufferBytes = static_cast<std::uint32_t>(-1);
 // The first lost samples are reported this long after they were lost, with those lost meanwhile:
 // a thread kept from running loses them in a burst.
 constexpr pa_usec_t kLossReportDelayUsec = 1'000'000;
+// A real-time thread that runs 200 ms (RealtimeKit's limit on RLIMIT_RTTIME) without sleeping
+// ends the whole process; reading a backlog of many seconds (the beat tracker's work on them)
+// can take that long. The reading thread rests a moment each time it has used this much
+// processor time since its last rest.
+constexpr std::int64_t kReadBurstNs = 50'000'000;
+constexpr timespec kReadRest{0, 1'000'000};
+
+std::int64_t ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // Samples older than this answer silence: a recording stream delivers every 10 ms or so, and
 // nothing while the server has suspended an idle source.
 constexpr std::chrono::milliseconds kStaleAfter{500};
@@ -62,6 +76,7 @@ struct PulseCapture::Connection {
   pa_time_event* timer = nullptr;        // the retry, or the limit on a connection attempt
   pa_time_event* holdTimer = nullptr;    // corks a monitor's stream once nothing played for kCorkHold
   pa_time_event* lossTimer = nullptr;    // reports the first samples lost
+  std::int64_t restedAt = -1;            // the reading thread's processor time at its last rest
   std::string target;                    // the source the stream was opened for
   bool listing = false;                  // a list of sources has been asked for
   bool listAgain = false;                // the sources changed while it was being answered
@@ -490,9 +505,18 @@ struct PulseCapture::Connection {
         }
       }
       pa_stream_drop(stream);
+      connection->RestAfterBurst();
     }
     // Once per callback: a fragment often comes as two writes, and the engine looks once.
     connection->owner->samples_.Ring().Delivered();
+  }
+
+  void RestAfterBurst() {
+    const std::int64_t used = ThreadCpuNs();
+    if (restedAt < 0) restedAt = used;
+    if (used - restedAt < kReadBurstNs) return;
+    nanosleep(&kReadRest, nullptr);
+    restedAt = ThreadCpuNs();
   }
 
   void Take(std::span<const std::int16_t> samples) {
