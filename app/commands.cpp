@@ -158,12 +158,12 @@ void Commands::RunControlEvent(const Event& event) {
 }
 
 // The engine drives the lock keys while KeyboardToggle is on and outputs are not paused; a
-// pass still under way could press a key between these three, so it is waited for first.
+// pass still under way could press a key while they are restored, so it is waited for first.
+// Num Lock, Caps Lock, then Scroll Lock get their saved states back (and, through the LED
+// class, each LED its own state and trigger).
 void Commands::RestoreLockKeys() {
   ops_.WaitForEnginePassEnd();
-  ops_.SetKeyboardLed('n', state_.SavedNumLock);
-  ops_.SetKeyboardLed('c', state_.SavedCapsLock);
-  ops_.SetKeyboardLed('s', state_.SavedScrollLock);
+  ops_.RestoreLockKeys();
 }
 
 // Tray menu Exit: saves without the window position (the last move already saved it) and

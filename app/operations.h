@@ -32,9 +32,10 @@ class Operations : public SelectionOperations {
   // LptToggle was switched on: a port the writes cannot reach is told once per run; the
   // toggle stays on, as the user chose it.
   virtual void LptSwitchedOn() = 0;
-  virtual void SetKeyboardLed(char key, int on) = 0;
   // Lock-key states of Caps Lock, Num Lock, Scroll Lock into SavedCapsLock/NumLock/ScrollLock.
   virtual void SampleLockKeys() = 0;
+  // Gives the lock keys the states SampleLockKeys saved back (KeyboardLeds::RestoreLockKeys).
+  virtual void RestoreLockKeys() = 0;
 
   // Settings and colours.
   // Writes setting.dat; with a position "X_form" and "Y_form" are written too.

@@ -40,12 +40,12 @@ void RealOperations::ClearBandLevels() {
   if (context_.indicators) context_.indicators->ClearBandLevels();
 }
 
-void RealOperations::SetKeyboardLed(char key, int on) {
-  if (context_.keyboard) context_.keyboard->SetKeyboardLed(key, on);
-}
-
 void RealOperations::SampleLockKeys() {
   if (context_.keyboard) context_.keyboard->SampleLockKeys(context_.state);
+}
+
+void RealOperations::RestoreLockKeys() {
+  if (context_.keyboard) context_.keyboard->RestoreLockKeys(context_.state);
 }
 
 void RealOperations::ZeroThresholds() { glimmora::ZeroThresholds(context_.store); }

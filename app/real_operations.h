@@ -22,8 +22,8 @@ class RealOperations : public Operations {
   void LptSwitchedOn() override;
   void SetChannel(int channel, int on) override;
   void ClearBandLevels() override;
-  void SetKeyboardLed(char key, int on) override;
   void SampleLockKeys() override;
+  void RestoreLockKeys() override;
 
   void ZeroThresholds() override;
   void LoadThresholds() override;

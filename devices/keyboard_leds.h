@@ -3,8 +3,8 @@
 // and release of its key. Key ids: 'c' Caps Lock, 'n' Num Lock, 's' Scroll Lock (upper
 // case accepted); other ids do nothing.
 //
-// The real implementation is devices/platform/x11_keyboard.h; without a display it does
-// nothing. Thread: any; implementations serialise their own calls.
+// The real implementations are devices/platform/x11_keyboard.h (without a display it does
+// nothing) and devices/platform/led_class_keyboard.h. Thread: any; implementations serialise their own calls.
 #pragma once
 
 namespace glimmora {
@@ -24,15 +24,18 @@ class KeyboardLeds {
   // One simulated press and release of the key, which toggles its lock.
   virtual void PressAndRelease(char key) = 0;
 
+  // The three below work through KeyState and PressAndRelease; an implementation whose key
+  // drives several lamps of their own (devices/platform/led_class_keyboard.h) overrides them.
+
   // Makes the key's state equal to `on`. The whole state is compared, so while the key is
   // held down every call presses and releases it.
-  void SetKeyboardLed(char key, int on);
+  virtual void SetKeyboardLed(char key, int on);
   // Saves the lock states of Caps Lock, Num Lock and Scroll Lock (in that order) into
   // SavedCapsLock, SavedNumLock and SavedScrollLock. Only the lock bit is kept, so a key
   // that happens to be held down is restored to its lock state, not toggled for ever.
-  void SampleLockKeys(ProcessState& state);
+  virtual void SampleLockKeys(ProcessState& state);
   // Gives Num Lock, Caps Lock and Scroll Lock (in that order) their saved states back.
-  void RestoreLockKeys(const ProcessState& state);
+  virtual void RestoreLockKeys(const ProcessState& state);
 };
 
 }  // namespace glimmora

@@ -11,8 +11,9 @@
 # --keyboard-leds lets the members of the group glimmora-leds (made when missing, with USER,
 # default the user who ran sudo, added to it) write the Num, Caps and Scroll Lock LEDs of the
 # keyboards through the kernel's LED class, and nothing else: the rule 71-glimmora-leds.rules
-# gives that group write access to those LEDs' brightness files. Glimmora uses them on a
-# Wayland session; log in again for the group to count.
+# gives that group write access to those LEDs' brightness and trigger files (a dark LED loses
+# its trigger, which Glimmora writes back when it lets go of the LEDs). Glimmora uses them on
+# a Wayland session; log in again for the group to count.
 # --rules-dir DIR writes the rule into DIR instead of /etc/udev/rules.d and leaves udev, users
 # and groups alone.
 set -eu
@@ -49,7 +50,7 @@ if [ "${1:-}" = "--keyboard-leds" ]; then
   group=glimmora-leds
   write_rule 71-glimmora-leds.rules "# Glimmora: the group $group may switch the keyboards' lock-key LEDs (and no other
 # LED). Written by install-udev-rule.sh --keyboard-leds.
-SUBSYSTEM==\"leds\", KERNEL==\"input*::numlock|input*::capslock|input*::scrolllock\", ACTION==\"add\", RUN+=\"/bin/chgrp $group /sys%p/brightness\", RUN+=\"/bin/chmod g+w /sys%p/brightness\""
+SUBSYSTEM==\"leds\", KERNEL==\"input*::numlock|input*::capslock|input*::scrolllock\", ACTION==\"add\", RUN+=\"/bin/chgrp $group /sys%p/brightness /sys%p/trigger\", RUN+=\"/bin/chmod g+w /sys%p/brightness /sys%p/trigger\""
   if [ "$system" -eq 1 ]; then
     getent group "$group" >/dev/null || groupadd --system "$group"
     if [ -n "$user" ]; then

@@ -52,7 +52,7 @@ struct Case {
   Calls expected;
 };
 
-const Calls kRestoreLocks = {"WaitForEnginePassEnd", "SetKeyboardLed n 1", "SetKeyboardLed c 0", "SetKeyboardLed s 1"};
+const Calls kRestoreLocks = {"WaitForEnginePassEnd", "RestoreLockKeys"};
 
 Calls Join(Calls a, const Calls& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -214,9 +214,6 @@ class CommandTable : public testing::TestWithParam<Case> {};
 
 TEST_P(CommandTable, CallsTheOperationsInOrder) {
   Fixture f;
-  f.state.SavedNumLock = 1;
-  f.state.SavedCapsLock = 0;
-  f.state.SavedScrollLock = 1;
   if (GetParam().setup) GetParam().setup(f);
   f.loop.Handle(GetParam().event);
   EXPECT_EQ(f.ops.calls, GetParam().expected);
@@ -257,9 +254,9 @@ TEST(Commands, LockKeysAreRestoredOnlyOnceTheEngineNoLongerDrivesThem) {
   for (const Event& event : {Menu(MenuExit), Event{EventKind::CloseRequested}}) {
     Fixture f;
     std::vector<int> pausedAtRestore;
-    f.ops.onSetKeyboardLed = [&f, &pausedAtRestore] { pausedAtRestore.push_back(f.state.OutputsPaused); };
+    f.ops.onRestoreLockKeys = [&f, &pausedAtRestore] { pausedAtRestore.push_back(f.state.OutputsPaused); };
     f.loop.Handle(event);
-    EXPECT_EQ(pausedAtRestore, std::vector<int>({1, 1, 1}));
+    EXPECT_EQ(pausedAtRestore, std::vector<int>({1}));
   }
 }
 

@@ -69,8 +69,8 @@ TEST(UdevRuleScript, WritesARuleForTheGivenIdsOnly) {
   }
 }
 
-// The keyboard LED rule opens the brightness of the three lock-key LEDs of input devices to one
-// group, and nothing else.
+// The keyboard LED rule opens the brightness and trigger of the three lock-key LEDs of input
+// devices to one group, and nothing else.
 TEST(UdevRuleScript, KeyboardLedRuleCoversTheLockLedsOnly) {
   TempWorkingDirectory temp;
   const testing::ShellResult result = RunShell(GLIMMORA_SOURCE_DIR "/scripts/install-udev-rule.sh --rules-dir " +
@@ -79,7 +79,8 @@ TEST(UdevRuleScript, KeyboardLedRuleCoversTheLockLedsOnly) {
   const std::string rule = ReadFileBytes(temp.Path() + "rules/71-glimmora-leds.rules").value_or("");
   EXPECT_EQ(RuleLines(rule),
             "SUBSYSTEM==\"leds\", KERNEL==\"input*::numlock|input*::capslock|input*::scrolllock\", ACTION==\"add\", "
-            "RUN+=\"/bin/chgrp glimmora-leds /sys%p/brightness\", RUN+=\"/bin/chmod g+w /sys%p/brightness\"\n");
+            "RUN+=\"/bin/chgrp glimmora-leds /sys%p/brightness /sys%p/trigger\", "
+            "RUN+=\"/bin/chmod g+w /sys%p/brightness /sys%p/trigger\"\n");
   EXPECT_FALSE(std::filesystem::exists(temp.Path() + "rules/70-glimmora.rules"));
 }
 

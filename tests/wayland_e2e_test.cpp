@@ -4,8 +4,8 @@
 // keyboard. With no tray the window shows at start; a 1200 Hz tone in mode 1 (channel 12's
 // threshold 0, the others 39) lights channel 12's lamp and bar on the screen; the shortcuts
 // are bound and each Activated steps once (next mode once, next effect twice); the lock LEDs
-// follow the bands; SIGTERM (the Exit path) gives the LEDs their states back and saves,
-// keeping the stored window position.
+// follow the bands; SIGTERM (the Exit path) gives the LEDs their states and their triggers
+// back and saves, keeping the stored window position.
 // Screenshots are kept as tests/wayland_*.png in the build folder.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -25,6 +25,7 @@
 
 #include "tests/support/child_wait.h"
 #include "tests/support/crlf_lines.h"
+#include "tests/support/led_class_stand_in.h"
 #include "tests/support/program_launch.h"
 #include "tests/support/pulse_daemon.h"
 #include "tests/support/run_folder.h"
@@ -118,14 +119,15 @@ TEST(WaylandEndToEnd, WindowLampsHotkeysAndLedsWorkOnAWaylandSession) {
     settings += "fr" + std::to_string(k) + " = " + (k == kToneChannel ? "0" : "39") + "\r\n";
   }
   WriteFileBytes(folder.Path() + "setting.dat", settings);
-  // One keyboard with Num Lock and Scroll Lock lit.
+  // One keyboard with Num Lock and Scroll Lock lit, its LEDs following the console's lock keys
+  // through the kbd-* triggers; a 0 written to an LED removes its trigger, as in the kernel.
   const std::string leds = folder.Path() + "sys/class/leds/";
-  for (const auto& [name, lit] :
-       {std::pair{"input3::numlock", "1"}, {"input3::capslock", "0"}, {"input3::scrolllock", "1"}}) {
-    std::filesystem::create_directories(leds + name);
-    WriteFileBytes(leds + name + "/brightness", std::string(lit) + "\n");
-    WriteFileBytes(leds + name + "/max_brightness", "1\n");
+  testing::LedClassStandIn ledClass(folder.Path() + "sys/class/leds");
+  const char* keys[] = {"numlock", "capslock", "scrolllock"};
+  for (int k = 0; k < 3; ++k) {
+    ledClass.Add(std::string("input3::") + keys[k], k == 1 ? 0 : 1, std::string("kbd-") + keys[k]);
   }
+  ledClass.Follow();
   setenv("SYSFS_PATH", (folder.Path() + "sys").c_str(), 1);
 
   const std::string errors = folder.Path() + "errors.txt";
@@ -191,6 +193,11 @@ TEST(WaylandEndToEnd, WindowLampsHotkeysAndLedsWorkOnAWaylandSession) {
   kill(program, SIGTERM);
   EXPECT_EQ(testing::WaitExit(program, 20), 0) << ReadFileBytes(errors).value_or("");
   EXPECT_EQ(Leds(leds), "1 0 1") << "the LEDs got their states back";
+  ledClass.StopFollowing();
+  EXPECT_GT(ledClass.TriggerRemovals("input3::capslock"), 0) << "Caps Lock was lit, then dark";
+  for (const char* key : keys) {
+    EXPECT_EQ(ledClass.Trigger(std::string("input3::") + key), std::string("kbd-") + key) << "its trigger is back";
+  }
   const std::string preset = ReadFileBytes(folder.Path() + "Tone.patt").value_or("");
   EXPECT_TRUE(testing::HoldsLine(preset, "EFFECT CMU = 2")) << preset;
   EXPECT_TRUE(testing::HoldsLine(preset, "EFFECT SDU = 2")) << preset;

@@ -14,11 +14,11 @@ void RecordingOperations::UsbCheck() { calls.push_back("UsbCheck"); }
 void RecordingOperations::LptSwitchedOn() { calls.push_back("LptSwitchedOn"); }
 void RecordingOperations::SetChannel(int channel, int on) { calls.push_back(Numbers("SetChannel", channel, on)); }
 void RecordingOperations::ClearBandLevels() { calls.push_back("ClearBandLevels"); }
-void RecordingOperations::SetKeyboardLed(char key, int on) {
-  calls.push_back(std::string("SetKeyboardLed ") + key + " " + std::to_string(on));
-  if (onSetKeyboardLed) onSetKeyboardLed();
-}
 void RecordingOperations::SampleLockKeys() { calls.push_back("SampleLockKeys"); }
+void RecordingOperations::RestoreLockKeys() {
+  calls.push_back("RestoreLockKeys");
+  if (onRestoreLockKeys) onRestoreLockKeys();
+}
 void RecordingOperations::ZeroThresholds() { calls.push_back("ZeroThresholds"); }
 void RecordingOperations::LoadThresholds() {
   calls.push_back("LoadThresholds");

@@ -18,8 +18,8 @@ class RecordingOperations : public Operations {
   void LptSwitchedOn() override;
   void SetChannel(int channel, int on) override;
   void ClearBandLevels() override;
-  void SetKeyboardLed(char key, int on) override;
   void SampleLockKeys() override;
+  void RestoreLockKeys() override;
   void ZeroThresholds() override;
   void LoadThresholds() override;
   void SaveThresholds() override;
@@ -61,8 +61,8 @@ class RecordingOperations : public Operations {
   std::function<void()> onListEffects;
   // Run inside LoadPreset, e.g. to set what the preset holds.
   std::function<void()> onLoadPreset;
-  // Run inside SetKeyboardLed, e.g. to look at the state the command has set by then.
-  std::function<void()> onSetKeyboardLed;
+  // Run inside RestoreLockKeys, e.g. to look at the state the command has set by then.
+  std::function<void()> onRestoreLockKeys;
 };
 
 }  // namespace glimmora
