@@ -215,7 +215,8 @@ TEST(LedClassKeyboard, EachLedFollowsAndIsRestoredOnItsOwn) {
 
 // A keyboard unplugged while its LEDs are driven: its LEDs are dropped with one message that
 // says so (not the advice about permissions), and the other keyboard goes on and gets its
-// states and triggers back at the end.
+// states and triggers back at the end. Sysfs answers ENODEV through the descriptors the
+// program holds; the stand-in's removed files answer ENOENT at the next write.
 TEST(LedClassKeyboard, AnUnpluggedKeyboardIsDroppedWithOneMessage) {
   LedTree tree;
   AddKeyboard(tree, "input3", "100");
