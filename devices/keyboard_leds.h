@@ -4,7 +4,8 @@
 // case accepted); other ids do nothing.
 //
 // The real implementations are devices/platform/x11_keyboard.h (without a display it does
-// nothing) and devices/platform/led_class_keyboard.h. Thread: any; implementations serialise their own calls.
+// nothing) and devices/platform/led_class_keyboard.h. Thread: any; implementations
+// serialise their own calls.
 #pragma once
 
 namespace glimmora {
