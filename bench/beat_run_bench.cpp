@@ -25,8 +25,6 @@
 #include <ola/DmxBuffer.h>
 #include <ola/client/ClientWrapper.h>
 #include <ola/client/OlaClient.h>
-#include <pulse/simple.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -34,31 +32,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "bench/build_dir.h"
+#include "bench/beat_run_rig.h"
+#include "bench/clip_player.h"
 #include "core/control_ids.h"
 #include "engine/engine_loop.h"
 #include "tests/support/beat_tracks.h"
-#include "tests/support/child_wait.h"
-#include "tests/support/ola_daemon.h"
 #include "tests/support/ola_universe_watch.h"
-#include "tests/support/program_launch.h"
-#include "tests/support/pulse_daemon.h"
-#include "tests/support/run_folder.h"
-#include "tests/support/screen.h"
-#include "tests/support/temp_directory.h"
-#include "tests/support/tray_click.h"
-#include "tests/support/x_windows.h"
-#include "tests/support/xvfb_session.h"
 
 namespace glimmora {
 namespace {
@@ -67,98 +52,9 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kRate = BeatTrack::kSampleRate;
-constexpr int kChunk = kRate / 100;  // 10 ms
 constexpr double kBpm = 128.0;
 constexpr int kPhaseSeconds = 30;
 constexpr double kSettleSeconds = 8.0;
-constexpr int kDataRegister = 888;
-constexpr int kIdleControl = 11;
-constexpr const char* kTrayIconName = "glimmora";
-// Restore, Hide, Help, Sound source, then the switch.
-constexpr const char* kChooseOnTheBeat = "Down Down Down Down Down";
-
-double Seconds(Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
-
-// Plays the track after three seconds of silence, so that the stream is running and its
-// latency tells when the track's first sample is heard. Its buffer holds two seconds, so that
-// a busy machine does not starve the sink (a gap would move every later beat).
-class TrackPlayer {
- public:
-  explicit TrackPlayer(const BeatTrack& track) : track_(track) {}
-  bool Start() {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(2'000'000, &spec));
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(-1);
-    stream_ =
-        pa_simple_new(nullptr, "beat run", PA_STREAM_PLAYBACK, nullptr, "groove", &spec, nullptr, &attributes, nullptr);
-    if (stream_ == nullptr) return false;
-    thread_ = std::thread([this] { Play(); });
-    return true;
-  }
-  ~TrackPlayer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (stream_ != nullptr) pa_simple_free(stream_);
-  }
-  // When the track's first sample was heard, once known.
-  std::optional<Clock::time_point> Origin() const {
-    std::lock_guard lock(mutex_);
-    return origin_;
-  }
-
- private:
-  void Play() {
-    const std::vector<std::int16_t> silence(kChunk, 0);
-    for (int c = 0; c < 300 && !stop_; ++c)
-      pa_simple_write(stream_, silence.data(), silence.size() * sizeof(std::int16_t), nullptr);
-    {
-      std::lock_guard lock(mutex_);
-      origin_ = Clock::now() + std::chrono::microseconds(pa_simple_get_latency(stream_, nullptr));
-    }
-    for (std::size_t at = 0; at + kChunk <= track_.samples.size() && !stop_; at += kChunk)
-      pa_simple_write(stream_, track_.samples.data() + at, kChunk * sizeof(std::int16_t), nullptr);
-  }
-
-  const BeatTrack& track_;
-  pa_simple* stream_ = nullptr;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  std::optional<Clock::time_point> origin_;  // guarded by mutex_
-};
-
-// The times at which the port began to show a step line between `from` and `to` (steady
-// clock seconds). The port carries channels 4..15 and shows a line in the pass that steps to
-// it only, so a step is a write whose registers differ from the write before and are not the
-// idle values; a line with all its lamps outside 4..15 shows nothing.
-std::vector<double> Steps(const std::string& log, double from, double to) {
-  std::ifstream in(log);
-  std::string line;
-  std::vector<double> steps;
-  int data = 0, control = kIdleControl;
-  int shownData = 0, shownControl = kIdleControl;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    int port = 0, value = 0;
-    long long ns = 0;
-    if (!(fields >> port >> value >> ns)) continue;
-    if (port == kDataRegister) {
-      data = value;
-      continue;
-    }
-    control = value;
-    const double t = static_cast<double>(ns) / 1e9;
-    const bool idle = data == 0 && control == kIdleControl;
-    if (!idle && (data != shownData || control != shownControl) && t >= from && t < to) steps.push_back(t);
-    shownData = data;
-    shownControl = control;
-  }
-  return steps;
-}
 
 // DMX channels 1..18 as olad announces them: the time of every frame that changed one of
 // them, with the channels it changed. The OLA client runs on a thread of its own.
@@ -188,7 +84,7 @@ class DmxRecorder {
   }
 
   void OnDmx(const ola::client::DMXMetadata&, const ola::DmxBuffer& data) {
-    const double t = Seconds(Clock::now());
+    const double t = SteadySeconds(Clock::now());
     std::lock_guard lock(mutex_);
     DmxChange change{t, {}};
     bool any = false;
@@ -325,64 +221,32 @@ std::vector<double> Magnitudes(std::vector<double> values) {
 }
 
 void BM_BeatRun(benchmark::State& bench) {
-  if (geteuid() != 0 || !OlaDaemon::EnterPrivateNetwork()) {
-    bench.SkipWithError("needs root for a private network namespace");
+  BeatRunRig rig;
+  if (const std::string error = rig.Start(); !error.empty()) {
+    bench.SkipWithError(error.c_str());
     return;
   }
-  PulseDaemon pulse;
-  OlaDaemon olad;
-  if (!pulse.Start() || !olad.Start()) {
-    bench.SkipWithError("PulseAudio or olad did not start");
-    return;
-  }
-  pulse.PointClientsHere();
   DmxRecorder dmx;
   if (!dmx.Start()) {
     bench.SkipWithError("no OLA client watching universe 1");
     return;
   }
-  const std::string kept = std::filesystem::current_path().string() + "/";
-  testing::XvfbSession xvfb(testing::XvfbSession::Options{640, 480, true});
-  testing::XDisplay x(xvfb.Display());
-  TempWorkingDirectory folder;
-  const std::string run = folder.Path() + "run";
-  const std::string runtime = folder.Path() + "xdg";
-  const std::string lptLog = folder.Path() + "out32.log";
-  if (!xvfb.Running() || !testing::MakeRunFolder(run)) {
-    bench.SkipWithError("no Xvfb or run folder");
-    return;
-  }
-  std::filesystem::copy_file(BuildDir() + "tests/recording_port/libglimmora-port.so", run + "/libglimmora-port.so",
-                             std::filesystem::copy_options::overwrite_existing);
-  std::string settings = "FirstStart = 0\r\nPreset = Calm\r\nLPT_LED = 1\r\n";
-  for (int k = 1; k <= 18; ++k) settings += "OUT" + std::to_string(k) + " = " + std::to_string(k) + "\r\n";
-  WriteFileBytes(run + "/setting.dat", settings);
-  std::filesystem::create_directory(runtime);
-  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-
   const BeatTrack track =
       MakeBeatTrack({"hats 8ths 128", Groove::kHiHatEighths, kBpm, 0, 0, false, 0, 2.0 * kPhaseSeconds + 30});
-  TrackPlayer player(track);
-  pid_t pid = testing::LaunchProgram(run, xvfb.Display(), runtime,
-                                     {{"GLIMMORA_OUT32_LOG", lptLog}, {"GLIMMORA_OUT32_TIMES", "1"}});
-  const auto cleanUp = [&] { testing::StopProcess(pid); };
-  std::optional<testing::XWindow> icon;
-  if (!testing::WaitWhileRunning(
-          pid, [&] { return x.TrayIcons(kTrayIconName).size() == 1; }, 20) ||
-      !(icon = testing::SettledTrayIcon(x, kTrayIconName)) || !player.Start()) {
-    cleanUp();
-    bench.SkipWithError("no tray icon or no playback stream");
+  ClipPlayer player({track.samples}, 3);
+  if (!player.Start()) {
+    bench.SkipWithError("no playback stream");
     return;
   }
-  const int iconX = icon->x + icon->width / 2, iconY = icon->y + icon->height / 2;
+  const std::string& kept = rig.KeptFolder();
 
   const auto measure = [&](Phase& phase) {
-    const double from = Seconds(Clock::now());
-    const long before = testing::CpuTicks(pid);
+    const double from = SteadySeconds(Clock::now());
+    const double before = rig.CpuSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(kPhaseSeconds));
-    phase.cpuSeconds = static_cast<double>(testing::CpuTicks(pid) - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    const double to = Seconds(Clock::now());
-    phase.steps = Steps(lptLog, from, to);
+    phase.cpuSeconds = rig.CpuSeconds() - before;
+    const double to = SteadySeconds(Clock::now());
+    phase.steps = rig.PortSteps(from, to);
     phase.dmx = DmxSteps(dmx.Changes(), from, to);
   };
   for (auto _ : bench) {
@@ -390,34 +254,16 @@ void BM_BeatRun(benchmark::State& bench) {
     Phase off;
     measure(off);
 
-    x.Press(iconX, iconY, 3);
-    const bool menuOpen = testing::WaitWhileRunning(
-        pid,
-        [&] {
-          for (const testing::XWindow& w : x.ViewableTopLevel(kTrayIconName))
-            if (w.width > 1) return true;
-          return false;
-        },
-        10);
-    x.Key(kChooseOnTheBeat);
-    std::this_thread::sleep_for(300ms);
-    x.Run("import -window root " + kept + "beat_run_menu.png");
-    x.Key("Return");
-    const double switchedOn = Seconds(Clock::now());
+    const bool menuOpen = rig.ChooseOnTheBeat(kept + "beat_run_menu.png");
+    const double switchedOn = SteadySeconds(Clock::now());
     std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
     Phase on;
     measure(on);
 
-    // A tooltip needs the pointer to come onto the icon.
-    x.Run("xdotool mousemove 10 10");
-    std::this_thread::sleep_for(300ms);
-    x.Run("xdotool mousemove " + std::to_string(iconX - 2) + " " + std::to_string(iconY - 2) + " sleep 0.2 mousemove " +
-          std::to_string(iconX) + " " + std::to_string(iconY));
-    std::this_thread::sleep_for(2500ms);
-    x.Run("import -window root " + kept + "beat_run_tooltip.png");
+    rig.SaveTooltip(kept + "beat_run_tooltip.png");
 
     // Each beat of the "on" phase and the steps within half a beat of it.
-    const double origin = Seconds(player.Origin().value_or(Clock::time_point{}));
+    const double origin = SteadySeconds(player.Origin(0).value_or(Clock::time_point{}));
     const double period = 60.0 / kBpm;
     const double lastStep = on.steps.empty() ? 0 : on.steps.back();
     std::vector<double> heard;
@@ -456,8 +302,8 @@ void BM_BeatRun(benchmark::State& bench) {
     bench.counters["cpu_off_pct"] = 100.0 * off.cpuSeconds / kPhaseSeconds;
     bench.counters["cpu_on_pct"] = 100.0 * on.cpuSeconds / kPhaseSeconds;
   }
-  cleanUp();
-  std::filesystem::copy_file(lptLog, kept + "beat_run_lpt.log", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(rig.PortLog(), kept + "beat_run_lpt.log",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 BENCHMARK(BM_BeatRun)->Unit(benchmark::kSecond)->Iterations(1);
 
