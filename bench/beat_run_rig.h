@@ -40,9 +40,15 @@ inline double SteadySeconds(std::chrono::steady_clock::time_point t) {
 
 class BeatRunRig {
  public:
-  // The calm preset as shipped plays its first effect, the calm wave, at speed 5; `preset`
-  // gives other values to its keys (for example "EFFECT SDU", the effect list's item).
-  explicit BeatRunRig(std::vector<std::pair<std::string, int>> preset = {}) : preset_(std::move(preset)) {}
+  // The calm preset as shipped plays its first effect, the calm wave, at speed 5. `preset`
+  // gives other values to its keys (for example "EFFECT SDU", the effect list's item, or
+  // "EFFECT FILE"), `files` adds files (name, bytes) to the run folder.
+  struct Options {
+    std::vector<std::pair<std::string, std::string>> preset;
+    std::vector<std::pair<std::string, std::string>> files;
+  };
+  BeatRunRig() = default;
+  explicit BeatRunRig(Options options) : options_(std::move(options)) {}
   BeatRunRig(const BeatRunRig&) = delete;
   BeatRunRig& operator=(const BeatRunRig&) = delete;
   ~BeatRunRig() { testing::StopProcess(pid_); }
@@ -60,15 +66,13 @@ class BeatRunRig {
     const std::string runtime = folder_->Path() + "xdg";
     portLog_ = folder_->Path() + "out32.log";
     if (!xvfb_->Running() || !testing::MakeRunFolder(run)) return "no Xvfb or run folder";
-    if (!preset_.empty()) {
-      std::string preset = ReadFileBytes(run + "/Calm.patt").value_or("");
-      for (const auto& [key, value] : preset_) {
-        const auto at = preset.find(key + " = ");
-        if (at != std::string::npos)
-          preset.replace(at, preset.find('\r', at) - at, key + " = " + std::to_string(value));
-      }
-      WriteFileBytes(run + "/Calm.patt", preset);
+    std::string preset = ReadFileBytes(run + "/Calm.patt").value_or("");
+    for (const auto& [key, value] : options_.preset) {
+      const auto at = preset.find(key + " = ");
+      if (at != std::string::npos) preset.replace(at, preset.find('\r', at) - at, key + " = " + value);
     }
+    WriteFileBytes(run + "/Calm.patt", preset);
+    for (const auto& [name, bytes] : options_.files) WriteFileBytes(run + "/" + name, bytes);
     std::filesystem::copy_file(BuildDir() + "tests/recording_port/libglimmora-port.so", run + "/libglimmora-port.so",
                                std::filesystem::copy_options::overwrite_existing);
     std::string settings = "FirstStart = 0\r\nPreset = Calm\r\nLPT_LED = 1\r\n";
@@ -164,7 +168,7 @@ class BeatRunRig {
   // Restore, Hide, Help, Sound source, then the switch.
   static constexpr const char* kChooseOnTheBeat = "Down Down Down Down Down";
 
-  const std::vector<std::pair<std::string, int>> preset_;
+  const Options options_;
   const std::string kept_ = std::filesystem::current_path().string() + "/";
   PulseDaemon pulse_;
   OlaDaemon olad_;

@@ -1,6 +1,5 @@
 // "Running lights on the beat" on real music through the real program (bench/beat_run_rig.h:
-// in the tray, mode 0, the calm preset with its effect set to "Odd and even" at speed 0: its
-// two lines both show at the parallel port and differ there, so that every step is seen). After the
+// in the tray, mode 0, the calm preset with an effect of its own, kEffect below). After the
 // switch is chosen in the tray menu, the recordings of bench/real_music/tracks.txt (fetched
 // with bench/real_music/fetch.sh) play one after the other into the private sound server's
 // null sink, what the computer plays, each after 3 s of silence. Two runs: quiet, and with
@@ -8,18 +7,20 @@
 // in its 45 s (the time its line was complete), against the offline reference's beats as the
 // sink played them:
 //  - F: the steps within +-70 ms of a reference beat, from 5 s on (all steps: those on the
-//    beat and those of the effect's own speed);
+//    beat and the rare ones of the effect's own speed);
 //  - beat: the share of the time from 5 s on spent stepping on beats, and first: the time of
-//    the first step on a beat (nan: none). At the effect's own speed the port steps about every 80 ms, on
-//    the beat at the beat's period: a step at least 200 ms after the one before is taken as one
-//    on a beat;
+//    the first step on a beat (nan: none). At its own speed the effect steps every 3 s or
+//    more, on the beat at the beat's period: a step less than 2.5 s after the one before is
+//    taken as one on a beat;
 //  - half: the share of the steps on a beat that fall half a beat off; tempo: their median
 //    spacing against the reference's beat (1, 2, 1/2, 3, 1/3, 3/2, 2/3);
 //  - lpt median, p95: the step on a beat nearest each reference beat, signed, in ms;
 //  - cpu: the program's share of one core while the recording played (user + system).
 // Recordings whose reference is doubtful are shown but set aside from the mean, as in
 // real_music_bench. GLIMMORA_REAL_MUSIC_ONLY=name,name limits the run to those recordings.
-// Needs root (the daemons run in a network namespace of their own) and stress-ng.
+// The port's timed log and each recording's start on the same clock are kept in the working
+// folder as real_music_run_quiet_lpt.log and real_music_run_quiet_origins.txt (_loaded_ for the
+// loaded run). Needs root (the daemons run in a network namespace of their own) and stress-ng.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 
@@ -28,6 +29,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 #include <thread>
@@ -47,7 +50,15 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr int kSilenceSeconds = 3;
-constexpr double kOwnSpeedGap = 0.2;  // seconds; the effect's own steps come closer together
+// Two lines that both show at the parallel port and differ there, so that every step is seen,
+// each held 600 passes (3 s or more) at the effect's own speed; on the beat the delay lines are
+// passed over and the lines alternate on every beat. The empty first line serves the language
+// the program starts with.
+constexpr const char* kEffect =
+    "\r\nBeat\r\nEnglish\r\nBeat\r\n000101010101010000\r\ndelay=600\r\n000010101010101000\r\ndelay=600\r\n";
+// A step sooner than this after the one before is one on a beat; the effect's own steps come
+// further apart. Seconds, a beat at 24 BPM.
+constexpr double kOwnSpeedGap = 2.5;
 
 bool Selected(const std::string& name) {
   const char* only = std::getenv("GLIMMORA_REAL_MUSIC_ONLY");
@@ -102,11 +113,11 @@ LiveScore Score(const std::vector<double>& steps, const RealRecording& recording
   double beatTime = 0;
   for (std::size_t i = 1; i < steps.size(); ++i) {
     const double gap = steps[i] - steps[i - 1];
-    if (gap < kOwnSpeedGap) continue;
+    if (gap >= kOwnSpeedGap) continue;
     onBeat.push_back(steps[i]);
     gaps.push_back(gap);
     beatTime += std::max(0.0, steps[i] - std::max(steps[i - 1], kBeatSettleSeconds));
-    if (std::isnan(score.first) && i + 1 < steps.size() && steps[i + 1] - steps[i] >= kOwnSpeedGap)
+    if (std::isnan(score.first) && i + 1 < steps.size() && steps[i + 1] - steps[i] < kOwnSpeedGap)
       score.first = steps[i];
   }
   score.beatShare = beatTime / (length - kBeatSettleSeconds);
@@ -126,8 +137,7 @@ void BM_RealMusicRun(benchmark::State& bench) {
     bench.SkipWithError(error.empty() ? "no recording selected" : error.c_str());
     return;
   }
-  // "Odd and even" (item 7) at speed 0: its own steps come every pass, about 80 ms apart.
-  BeatRunRig rig({{"EFFECT SDU", 7}, {"EFFECT DELAY", 0}});
+  BeatRunRig rig({{{"EFFECT FILE", "beat.sdu"}, {"EFFECT SDU", "0"}, {"EFFECT DELAY", "0"}}, {{"beat.sdu", kEffect}}});
   if (const std::string failed = rig.Start(); !failed.empty()) {
     bench.SkipWithError(failed.c_str());
     return;
@@ -167,12 +177,16 @@ void BM_RealMusicRun(benchmark::State& bench) {
                 loaded ? "under stress-ng --cpu 2" : "quiet");
     std::printf("%-22s %6s %5s %6s %5s %5s %8s %7s %6s  %s\n", "recording", "F", "beat", "first", "half", "tempo",
                 "lpt med", "lpt p95", "cpu %", "set aside");
+    const std::string kept = rig.KeptFolder() + "real_music_run_" + (loaded ? "loaded" : "quiet");
+    std::filesystem::copy_file(rig.PortLog(), kept + "_lpt.log", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream origins(kept + "_origins.txt");
     double fSum = 0, beatSum = 0, noBeatSum = 0, cpuSum = 0, seconds = 0;
     int scored = 0, noBeat = 0;
     for (std::size_t i = 0; i < recordings.size(); ++i) {
       const RealRecording& recording = recordings[i];
       const double origin = SteadySeconds(player.Origin(i).value_or(Clock::time_point{}));
       const double length = static_cast<double>(recording.samples.size()) / RealRecording::kSampleRate;
+      origins << recording.name << ' ' << std::fixed << origin << '\n';
       std::vector<double> steps = rig.PortSteps(origin, origin + length);
       for (double& step : steps) step -= origin;
       const double cpuShare = (CpuAt(cpu, origin + length) - CpuAt(cpu, origin)) / length;
