@@ -123,7 +123,10 @@ LiveScore Score(const std::vector<double>& steps, const RealRecording& recording
   score.beatShare = beatTime / (length - kBeatSettleSeconds);
   score.half = HalfBeatShare(onBeat, recording.beats, kBeatSettleSeconds, kBeatTolerance);
   const double gap = Percentile(gaps, 0.5);
-  score.tempo = recording.hasBeat ? TempoRatioName(60 / gap, recording.bpm) : std::to_string(std::lround(60 / gap));
+  if (gaps.empty())
+    score.tempo = "-";
+  else
+    score.tempo = recording.hasBeat ? TempoRatioName(60 / gap, recording.bpm) : std::to_string(std::lround(60 / gap));
   score.offsetsMs = StepOffsetsMs(onBeat, recording.beats, kBeatSettleSeconds);
   return score;
 }
