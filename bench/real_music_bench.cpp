@@ -17,10 +17,13 @@
 // A recording whose reference is doubtful (confidence below 1.5, or the low band rising more
 // strongly half a beat later) is shown but set aside from the mean. Recordings without a beat
 // show how much of the time the tracker was confident and how many steps a minute it made.
-// GLIMMORA_REAL_MUSIC_ONLY=name,name limits the run to those recordings.
+// GLIMMORA_REAL_MUSIC_ONLY=name,name limits the run to those recordings; GLIMMORA_REAL_MUSIC_TIMELINE=1 adds a
+// line per recording with its confidence second by second. The last line gives the time the tracker
+// takes per 10 ms fragment.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,17 +51,30 @@ struct TrackRun {
   std::vector<float> confidentBpm;
   double confidentShare = 0;  // from kBeatSettleSeconds on
   double firstStep = NAN;
+  double feedSeconds = 0;  // time spent in Feed
+  std::size_t fragments = 0;
+  std::string timeline;  // one letter a second: C confident the whole second, c part of it, . never
 };
 
 TrackRun Run(const RealRecording& recording) {
   BeatTracker tracker;
   TrackRun run;
   int confident = 0, settled = 0;
+  int secondFragments = 0, secondConfident = 0;
   const std::span<const std::int16_t> all(recording.samples);
   for (std::size_t at = 0; at + kFragmentSamples <= all.size(); at += kFragmentSamples) {
+    const auto start = std::chrono::steady_clock::now();
     tracker.Feed(all.subspan(at, kFragmentSamples));
+    run.feedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++run.fragments;
     const double now = static_cast<double>(at + kFragmentSamples) / kRate;
     const BeatReading reading = tracker.Take();
+    ++secondFragments;
+    if (reading.tempo.confident) ++secondConfident;
+    if (secondFragments == static_cast<int>(kRate) / kFragmentSamples) {
+      run.timeline += secondConfident == secondFragments ? 'C' : secondConfident > 0 ? 'c' : '.';
+      secondFragments = secondConfident = 0;
+    }
     if (reading.beat && reading.tempo.confident) {
       if (run.grid.empty()) run.firstStep = now;
       run.grid.push_back(tracker.ReportedBeatSeconds());
@@ -94,11 +110,16 @@ void BM_RealMusicBeats(benchmark::State& bench) {
     std::printf("the tracker alone, fed 10 ms fragments; lpt: step at the port after the reference beat, ms\n");
     std::printf("%-22s %6s %5s %6s %5s %5s %8s %7s   %6s %5s %5s %5s  %s\n", "recording", "F", "conf", "first", "half",
                 "tempo", "lpt med", "lpt p95", "refbpm", "rconf", "lowon", "lowof", "set aside");
-    double fSum = 0, confSum = 0, noBeatConfSum = 0;
+    const bool timeline = std::getenv("GLIMMORA_REAL_MUSIC_TIMELINE") != nullptr;
+    double fSum = 0, confSum = 0, noBeatConfSum = 0, feedSeconds = 0;
+    std::size_t fragments = 0;
     int scored = 0, noBeat = 0;
     for (const RealRecording& recording : recordings) {
       if (!Selected(recording.name)) continue;
       const TrackRun run = Run(recording);
+      feedSeconds += run.feedSeconds;
+      fragments += run.fragments;
+      if (timeline) std::printf("  %s\n", run.timeline.c_str());
       const double bpm = Percentile({run.confidentBpm.begin(), run.confidentBpm.end()}, 0.5);
       if (!recording.hasBeat) {
         const double minutes = (static_cast<double>(recording.samples.size()) / kRate - kBeatSettleSeconds) / 60;
@@ -127,6 +148,9 @@ void BM_RealMusicBeats(benchmark::State& bench) {
         "mean of %d recordings with a trusted beat: F %.3f, confident %.2f; %d without a beat: confident %.2f\n",
         scored, scored > 0 ? fSum / scored : NAN, scored > 0 ? confSum / scored : NAN, noBeat,
         noBeat > 0 ? noBeatConfSum / noBeat : NAN);
+    const double perFragmentUs = fragments > 0 ? 1e6 * feedSeconds / static_cast<double>(fragments) : NAN;
+    std::printf("the tracker takes %.1f us per 10 ms fragment\n", perFragmentUs);
+    bench.counters["us_per_fragment"] = perFragmentUs;
     bench.counters["mean_f"] = scored > 0 ? fSum / scored : NAN;
     bench.counters["mean_confident"] = scored > 0 ? confSum / scored : NAN;
     bench.counters["no_beat_confident"] = noBeat > 0 ? noBeatConfSum / noBeat : NAN;

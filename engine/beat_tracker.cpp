@@ -31,6 +31,10 @@ constexpr float kLaneLift = 2.0f;
 constexpr int kChooseEveryHops = 8;  // about 93 ms
 // The span of rises that decides between the grid's phase and an aubio beat off it.
 constexpr int kPhaseCheckHops = 172;  // about 2 s
+// A confident tempo stays so while the rises fall on the grid at least this share of their
+// best lift; the best decays by this factor a hop (about 12 s to a third).
+constexpr float kStayShareOfPeak = 0.6f;
+constexpr float kPeakDecay = 0.999f;
 
 }  // namespace
 
@@ -95,8 +99,18 @@ void BeatTracker::RunHop() {
           ? std::max(RisesOnBeats(), lanes_[active_]->GridLift(hop_, kNearHops, kRiseHops - kNearHops, next_, period_))
           : 0.0f;
   onBeatShare_.store(onBeat, std::memory_order_relaxed);
-  confident_.store(period_ > 0 && onBeat >= kOnBeatLift, std::memory_order_relaxed);
-  if (period_ > 0 && onBeat >= kOnBeatLift) ReportAhead(hopEnd);
+  // Confident on strong evidence, and it stays so while the rises keep falling on the grid
+  // clearly more often than evenly, and not far below the best they did lately: a fill or a
+  // quiet bar lowers the share for a few seconds without the grid being wrong, while a grid
+  // that drifted off a clear beat loses most of it. A grid faster than kMaxConfidentBpm is
+  // aubio's guess on the ornaments of music without a beat (or twice the tempo), never
+  // confident.
+  peakLift_ = period_ > 0 ? std::max(onBeat, peakLift_ * kPeakDecay) : 0.0f;
+  const float needed =
+      confident_.load(std::memory_order_relaxed) ? std::max(kStayLift, kStayShareOfPeak * peakLift_) : kOnBeatLift;
+  const bool confident = period_ > 0 && 60.0 * kSampleRate / period_ <= kMaxConfidentBpm && onBeat >= needed;
+  confident_.store(confident, std::memory_order_relaxed);
+  if (confident) ReportAhead(hopEnd);
   ++hop_;
   if (period_ > 0) bpm_.store(static_cast<float>(60.0 * kSampleRate / period_), std::memory_order_relaxed);
 }

@@ -26,8 +26,10 @@
 // and the sound really rises on that grid: the rises in loudness (energy from one hop to the
 // next, in the lane's band, the highs weighed up) over the last seconds must fall within kNearHops of a counted beat at
 // least kOnBeatLift times as often as rises spread evenly would. aubio keeps placing beats on a pad or on noise; this
-// tells them apart, and it also lets go of a grid the music left. A second of silence drops it at once, so that a pause
-// in the music or a beatless passage hands the running lights back to their own speed.
+// tells them apart. Once confident, the tempo stays so while the rises still fall on the grid kStayLift times as often
+// as evenly, so that a fill or a break does not hand the lights back; below that it lets go of a grid the music left. A
+// second of silence drops it at once, so that a pause in the music or a beatless passage hands the running lights back
+// to their own speed.
 //
 // Threads: Feed and Reset from one thread at a time (the capture's reading thread); Take on
 // the engine thread; Tempo on any thread. aubio's objects are made in the constructor and by Reset;
@@ -52,6 +54,9 @@ class BeatTracker : public BeatSource {
   static constexpr int kNearHops = 4;  // about 46 ms
   // A pad or a bed of noise reaches about 1.6 at its peak.
   static constexpr float kOnBeatLift = 1.8f;
+  // Once confident, the tempo stays so down to this lift.
+  static constexpr float kStayLift = 1.2f;
+  static constexpr double kMaxConfidentBpm = 180.0;
   // The engine's step line lights channel k at 4(k - 1) ms and the parallel port and the USB
   // controller show the whole line after its 72 ms; the capture's fragment, the hop and the
   // pass cadence put the line's start about 10 ms after the report. Reported 60 ms ahead,
@@ -119,6 +124,7 @@ class BeatTracker : public BeatSource {
   const double lead_;        // samples
   double reported_ = -1e18;  // grid point of the latest report
   bool pending_ = false;     // reported ahead, not counted yet
+  float peakLift_ = 0;       // the best lift lately, decaying
 
   std::atomic<std::uint32_t> beats_{0};
   std::atomic<float> bpm_{0.0f};
