@@ -32,7 +32,8 @@ constexpr int kChooseEveryHops = 8;  // about 93 ms
 // The span of rises that decides between the grid's phase and an aubio beat off it.
 constexpr int kPhaseCheckHops = 172;  // about 2 s
 // A confident tempo stays so while the rises fall on the grid at least this share of their
-// best lift; the best decays by this factor a hop (about 12 s to a third).
+// best lift (never asking more than to become confident); the best decays by this factor a
+// hop (about 12 s to a third).
 constexpr float kStayShareOfPeak = 0.6f;
 constexpr float kPeakDecay = 0.999f;
 
@@ -106,8 +107,9 @@ void BeatTracker::RunHop() {
   // aubio's guess on the ornaments of music without a beat (or twice the tempo), never
   // confident.
   peakLift_ = period_ > 0 ? std::max(onBeat, peakLift_ * kPeakDecay) : 0.0f;
-  const float needed =
-      confident_.load(std::memory_order_relaxed) ? std::max(kStayLift, kStayShareOfPeak * peakLift_) : kOnBeatLift;
+  const float needed = confident_.load(std::memory_order_relaxed)
+                           ? std::clamp(kStayShareOfPeak * peakLift_, kStayLift, kOnBeatLift)
+                           : kOnBeatLift;
   const bool confident = period_ > 0 && 60.0 * kSampleRate / period_ <= kMaxConfidentBpm && onBeat >= needed;
   confident_.store(confident, std::memory_order_relaxed);
   if (confident) ReportAhead(hopEnd);

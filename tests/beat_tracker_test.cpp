@@ -254,6 +254,24 @@ TEST(BeatTracker, AfterAResetOnlyTheNewSoundsBeatsAreReported) {
   }
 }
 
+TEST(BeatTracker, StaysConfidentThroughABreakInTheDrums) {
+  // Two seconds of a beatless pad in place of the drums, which then come back on the same grid:
+  // the confidence holds throughout.
+  constexpr int kRate = BeatTrack::kSampleRate;
+  const BeatTrack kick = MakeBeatTrack({"kick 128", Groove::kFourOnTheFloor, 128, 0, 0, false, 0, 20});
+  const BeatTrack pad = MakeBeatTrack({"pad", Groove::kPad, 128, 0, 0, false, 0, 2});
+  std::vector<std::int16_t> samples = kick.samples;
+  std::copy(pad.samples.begin(), pad.samples.begin() + 2 * kRate, samples.begin() + 10 * kRate);
+  BeatTracker tracker;
+  bool confidentThroughout = true;
+  const std::span<const std::int16_t> all(samples);
+  for (std::size_t at = 0; at + kFragment <= all.size(); at += kFragment) {
+    tracker.Feed(all.subspan(at, kFragment));
+    if (at >= static_cast<std::size_t>(6 * kRate) && !tracker.Tempo().confident) confidentThroughout = false;
+  }
+  EXPECT_TRUE(confidentThroughout);
+}
+
 TEST(BeatTracker, SilenceAndLossDropTheConfidence) {
   BeatTracker tracker;
   Listen(tracker, MakeBeatTrack({"kick 120", Groove::kFourOnTheFloor, 120, 0, 0, false, 0, 12}));
