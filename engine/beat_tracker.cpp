@@ -231,6 +231,7 @@ void BeatTracker::Reset() {
   countedCount_ = 0;
   reported_ = -1e18;
   pending_ = false;
+  peakLift_ = 0;
   onBeatShare_.store(0.0f, std::memory_order_relaxed);
   confident_.store(false, std::memory_order_relaxed);
 }
