@@ -92,9 +92,8 @@ std::string NullSinkArguments(const std::string& name, bool pipeWire, int rate =
   return "sink_name=" + name + " rate=" + std::to_string(rate != 0 ? rate : pipeWire ? 48000 : kRate) + " channels=1";
 }
 
-// Runs a client command against the daemon and waits for it; true on exit status 0.
-bool RunClient(const std::vector<std::string>& argv, const std::string& server, const std::string& log) {
-  pid_t pid = Spawn(argv, {"PULSE_SERVER=" + server}, log);
+// Waits up to 10 s for a client command to end, killing it after that; true on exit status 0.
+bool WaitClient(pid_t pid) {
   if (pid < 0) return false;
   int status = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -103,6 +102,11 @@ bool RunClient(const std::vector<std::string>& argv, const std::string& server, 
   }
   EndChild(pid, SIGKILL);
   return false;
+}
+
+// Runs a client command against the daemon and waits for it; true on exit status 0.
+bool RunClient(const std::vector<std::string>& argv, const std::string& server, const std::string& log) {
+  return WaitClient(Spawn(argv, {"PULSE_SERVER=" + server}, log));
 }
 
 bool SocketAccepts(const std::string& path) {
@@ -253,16 +257,8 @@ bool PulseDaemon::AddSink(const std::string& name, int rate) {
 
 bool PulseDaemon::ForceGraphRate(int rate) {
   if (!pipeWire_ || pipeWirePid_ <= 0) return false;
-  pid_t pid = Spawn({"pw-metadata", "-n", "settings", "0", "clock.force-rate", std::to_string(rate)},
-                    {"XDG_RUNTIME_DIR=" + dir_}, dir_ + "/pw-metadata.log");
-  if (pid < 0) return false;
-  int status = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EndChild(pid, SIGKILL);
-  return false;
+  return WaitClient(Spawn({"pw-metadata", "-n", "settings", "0", "clock.force-rate", std::to_string(rate)},
+                          {"XDG_RUNTIME_DIR=" + dir_}, dir_ + "/pw-metadata.log"));
 }
 
 std::string PulseDaemon::SinkName() { return kSinkName; }
