@@ -179,9 +179,12 @@ TEST(PulseCapture, NoServerIsSilentAndLogsOnceUntilAServerAppears) {
     EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
   }
   const std::string log = ::testing::internal::GetCapturedStderr();
+  // Until the server appears. Under PipeWire the capture may meet the server's stand-in sink
+  // (auto_null) before the test's sink replaces it; losing that sink is a loss of its own.
+  const std::string waiting = log.substr(0, log.find("recording"));
   std::size_t lostLines = 0;
-  for (std::size_t at = log.find("no sound capture"); at != std::string::npos;
-       at = log.find("no sound capture", at + 1)) {
+  for (std::size_t at = waiting.find("no sound capture"); at != std::string::npos;
+       at = waiting.find("no sound capture", at + 1)) {
     ++lostLines;
   }
   EXPECT_EQ(lostLines, 1u) << log;
