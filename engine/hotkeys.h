@@ -1,7 +1,8 @@
 // The global hotkeys, polled once per engine pass: Shift+Alt+F6 selects the next preset,
-// Shift+Alt+F7 the next light-music mode (5 wraps to 0), Shift+Alt+F8 the next effect (the
-// last item wraps to the first). Each does what a selection in its list does, without the
-// list's selection event; F8 loads the new item's effect, so the lights change at once.
+// Shift+Alt+F7 the next light-music mode (the last wraps to the first), Shift+Alt+F8 the next
+// effect (the last item wraps to the first). Each does what a selection in its list does,
+// without the list's selection event; F8 loads the new item's effect, so the lights change at
+// once.
 //
 // A combination acts once per press, in the pass that follows it: held on, it acts no more;
 // presses that began and ended since the last pass each act once. Several combinations
