@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/beat_source.h"
+#include "sound/beat_source.h"
 
 namespace glimmora {
 

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/platform/pulse_capture.h"
-#include "engine/ring_capture.h"
+#include "sound/platform/pulse_capture.h"
+#include "sound/ring_capture.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/support/pulse_daemon.h"
 

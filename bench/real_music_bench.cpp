@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "core/control_ids.h"
-#include "engine/beat_tracker.h"
 #include "engine/engine_loop.h"
+#include "sound/beat_tracker.h"
 #include "tests/support/beat_scores.h"
 #include "tests/support/real_recordings.h"
 

@@ -26,14 +26,11 @@
 #include <stop_token>
 #include <utility>
 
+#include "core/clock.h"
 #include "core/control_store.h"
 #include "core/indicators.h"
 #include "core/process_state.h"
-#include "engine/band_analysis.h"
-#include "engine/beat_source.h"
-#include "engine/capture.h"
 #include "engine/channel_state.h"
-#include "engine/clock.h"
 #include "engine/effect_player.h"
 #include "engine/engine_outputs.h"
 #include "engine/hotkey_keys.h"
@@ -41,6 +38,9 @@
 #include "engine/list_selections.h"
 #include "engine/mode_step.h"
 #include "engine/output_frame.h"
+#include "sound/band_analysis.h"
+#include "sound/beat_source.h"
+#include "sound/capture.h"
 
 namespace glimmora {
 

@@ -2,8 +2,8 @@
 
 #include "core/control_ids.h"
 #include "core/light_modes.h"
-#include "engine/band_analysis.h"
 #include "engine/published_band_levels.h"
+#include "sound/band_analysis.h"
 
 namespace glimmora {
 namespace {

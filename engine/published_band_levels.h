@@ -9,7 +9,7 @@
 #include <array>
 
 #include "core/process_state.h"
-#include "engine/band_analysis.h"
+#include "sound/band_analysis.h"
 
 namespace glimmora {
 

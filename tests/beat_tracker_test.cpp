@@ -1,6 +1,6 @@
 // The beat tracker on generated drum tracks: the tempo it settles on and the beats it
 // reports, as the engine takes them once per 10 ms of sound.
-#include "engine/beat_tracker.h"
+#include "sound/beat_tracker.h"
 
 #include <gtest/gtest.h>
 

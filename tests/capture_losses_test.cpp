@@ -1,6 +1,6 @@
 // Lost samples are counted as they come and said once, with the counts by then; a capture
 // that lost nothing says nothing.
-#include "engine/capture_losses.h"
+#include "sound/capture_losses.h"
 
 #include <gtest/gtest.h>
 

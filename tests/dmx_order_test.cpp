@@ -10,8 +10,8 @@
 
 #include "core/control_ids.h"
 #include "core/light_modes.h"
-#include "engine/band_analysis.h"
 #include "engine/effects.h"
+#include "sound/band_analysis.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/temp_directory.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/control_ids.h"
-#include "engine/band_analysis.h"
 #include "engine/zero_thresholds.h"
 #include "settings/thresholds.h"
+#include "sound/band_analysis.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/temp_directory.h"
 

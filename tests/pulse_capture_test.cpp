@@ -12,7 +12,7 @@
 // rate of the device recorded. A capture whose process is stopped for seconds while a tone plays
 // loses none of it: it reads the backlog when it runs again, and says nothing of losses.
 // No durations are asserted: every wait polls with a generous bound.
-#include "engine/platform/pulse_capture.h"
+#include "sound/platform/pulse_capture.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -20,7 +20,7 @@
 #include "engine/channel_state.h"
 #include "engine/effects.h"
 #include "engine/engine_loop.h"
-#include "engine/ring_capture.h"
+#include "sound/ring_capture.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/pin_lists.h"
 #include "tests/support/temp_directory.h"

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/fft_analysis.h"
-#include "engine/ring_capture.h"
+#include "sound/fft_analysis.h"
+#include "sound/ring_capture.h"
 
 namespace glimmora {
 namespace {

@@ -2,7 +2,7 @@
 // when the sleep can be stopped, on a condition variable that the stop request wakes.
 #pragma once
 
-#include "engine/clock.h"
+#include "core/clock.h"
 
 namespace glimmora {
 

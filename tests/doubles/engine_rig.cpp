@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/control_ids.h"
-#include "engine/band_analysis.h"
+#include "sound/band_analysis.h"
 #include "tests/support/pin_lists.h"
 
 namespace glimmora {

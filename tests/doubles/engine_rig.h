@@ -7,11 +7,11 @@
 #include <functional>
 
 #include "app/engine_selection_operations.h"
+#include "core/clock.h"
 #include "core/control_store.h"
 #include "core/indicators.h"
 #include "core/process_state.h"
 #include "engine/channel_state.h"
-#include "engine/clock.h"
 #include "engine/engine_loop.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/recording_outputs.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/fft_analysis.h"
+#include "sound/fft_analysis.h"
 
 namespace glimmora {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/capture.h"
+#include "sound/capture.h"
 
 namespace glimmora {
 

@@ -2,7 +2,7 @@
 // its confidence are set directly.
 #pragma once
 
-#include "engine/beat_source.h"
+#include "sound/beat_source.h"
 
 namespace glimmora {
 

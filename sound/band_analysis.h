@@ -9,7 +9,7 @@
 #include <span>
 
 #include "core/process_state.h"
-#include "engine/capture.h"
+#include "sound/capture.h"
 
 namespace glimmora {
 

@@ -1,5 +1,5 @@
 // A Capture that answers from a SampleRing: the level word and the spectrum of the latest
-// samples in the ring, on the reference scale (engine/fft_analysis.h). The real capture feeds
+// samples in the ring, on the reference scale (sound/fft_analysis.h). The real capture feeds
 // the ring from the sound server; tests feed it synthetic samples.
 //
 // The level word and the spectrum that follows it come from the same latest samples, taken
@@ -23,9 +23,9 @@
 #include <chrono>
 #include <cstdint>
 
-#include "engine/capture.h"
-#include "engine/fft_analysis.h"
-#include "engine/sample_ring.h"
+#include "sound/capture.h"
+#include "sound/fft_analysis.h"
+#include "sound/sample_ring.h"
 
 namespace glimmora {
 

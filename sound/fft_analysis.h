@@ -15,7 +15,7 @@
 #include <memory>
 #include <span>
 
-#include "engine/capture.h"
+#include "sound/capture.h"
 
 namespace glimmora {
 

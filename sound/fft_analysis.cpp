@@ -1,4 +1,4 @@
-#include "engine/fft_analysis.h"
+#include "sound/fft_analysis.h"
 
 #include <fftw3.h>
 

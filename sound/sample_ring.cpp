@@ -1,4 +1,4 @@
-#include "engine/sample_ring.h"
+#include "sound/sample_ring.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "engine/capture_losses.h"
+#include "sound/capture_losses.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "engine/ring_capture.h"
+#include "sound/ring_capture.h"
 
 #include <algorithm>
 #include <utility>

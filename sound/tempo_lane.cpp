@@ -1,4 +1,4 @@
-#include "engine/tempo_lane.h"
+#include "sound/tempo_lane.h"
 
 #include <aubio/aubio.h>
 

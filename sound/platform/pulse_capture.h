@@ -1,7 +1,7 @@
 // The real capture: a PulseAudio record stream, 22050 Hz mono signed 16-bit with fragments of
 // about 10 ms (under PipeWire, one period of its graph: about 5.3 ms), feeding a ring of the
 // latest samples. Level and Spectrum answer from that ring on the reference scale
-// (engine/fft_analysis.h).
+// (sound/fft_analysis.h).
 //
 // The stream records from the chosen source (core/sound_sources.h): the monitor of the
 // server's default sink, the default source, or a source by name. The capture follows the
@@ -21,7 +21,7 @@
 // half a second (a hung server) also answers silence, not the last sound it heard, until
 // samples flow again. Nothing here waits for the server.
 //
-// The same samples feed the beat tracker (engine/beat_tracker.h) on the mainloop thread; a
+// The same samples feed the beat tracker (sound/beat_tracker.h) on the mainloop thread; a
 // lost stream or a change of source drops its tempo's confidence.
 //
 // Threads: Start, State and the destructor on the owner's thread (start-up); Level,
@@ -47,10 +47,10 @@
 #include <vector>
 
 #include "core/sound_sources.h"
-#include "engine/beat_tracker.h"
-#include "engine/capture.h"
-#include "engine/capture_losses.h"
-#include "engine/ring_capture.h"
+#include "sound/beat_tracker.h"
+#include "sound/capture.h"
+#include "sound/capture_losses.h"
+#include "sound/ring_capture.h"
 
 namespace glimmora {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <stop_token>
 
-#include "engine/clock.h"
+#include "core/clock.h"
 
 namespace glimmora {
 

@@ -1,4 +1,4 @@
-#include "engine/band_analysis.h"
+#include "sound/band_analysis.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "engine/beat_tracker.h"
+#include "sound/beat_tracker.h"
 
 #include <algorithm>
 #include <cmath>

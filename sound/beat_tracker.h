@@ -1,7 +1,7 @@
 // Beat tracking of the captured sound with aubio's tempo object: the samples the spectrum is
 // made from are fed in as they arrive, in hops of kHopSamples (about 11.6 ms at 22050 Hz).
 //
-// Two lanes listen (engine/tempo_lane.h): aubio on the whole sound, and aubio on its low
+// Two lanes listen (sound/tempo_lane.h): aubio on the whole sound, and aubio on its low
 // band alone, which still hears a kick drum under a bed of noise as loud as the music. The
 // grid follows the whole sound's lane unless the sound confirms the low band's grid
 // twice as well, and goes back once the whole sound's grid is confirmed nearly as well.
@@ -42,8 +42,8 @@
 #include <memory>
 #include <span>
 
-#include "engine/beat_source.h"
-#include "engine/tempo_lane.h"
+#include "sound/beat_source.h"
+#include "sound/tempo_lane.h"
 
 namespace glimmora {
 

@@ -1,4 +1,4 @@
-#include "engine/platform/pulse_capture.h"
+#include "sound/platform/pulse_capture.h"
 
 #include <pulse/pulseaudio.h>
 #include <sys/types.h>
