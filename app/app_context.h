@@ -22,7 +22,6 @@
 #include "app/event_loop.h"
 #include "app/exit_signals.h"
 #include "app/operations.h"
-#include "app/portal_hotkey_keys.h"
 #include "app/single_instance.h"
 #include "app/threshold_load_request.h"
 #include "core/control_store.h"
@@ -38,7 +37,9 @@
 #include "engine/channel_state.h"
 #include "engine/engine_loop.h"
 #include "engine/platform/sleep_clock.h"
-#include "engine/platform/x11_hotkey_keys.h"
+#include "hotkeys/hotkeys.h"
+#include "hotkeys/platform/portal_hotkey_keys.h"
+#include "hotkeys/platform/x11_hotkey_keys.h"
 #include "settings/language.h"
 #include "sound/platform/pulse_capture.h"
 #include "ui/effect_file_message_box.h"
@@ -83,13 +84,14 @@ struct AppContext {
   std::unique_ptr<PulseCapture> capture;
   std::unique_ptr<SleepClock> clock;
 
-  // The engine with its hotkey keys, and its thread (step 24); stopped and joined at exit
+  // The engine with the hotkeys it steps, and its thread (step 24); stopped and joined at exit
   // before the outputs are switched off (app/shutdown.h).
   // The hotkeys: through X on an X11 session, through the portal otherwise (then also
   // `portalHotkeys`, which binds them once the language's texts are known, step 27).
   std::unique_ptr<HotkeyKeys> hotkeyKeys;
   PortalHotkeyKeys* portalHotkeys = nullptr;
   std::unique_ptr<EngineSelectionOperations> engineSelectionOps;
+  std::unique_ptr<Hotkeys> hotkeys;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<ThresholdLoadRequest> thresholdLoadRequest;
   std::jthread engineThread;

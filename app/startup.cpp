@@ -201,9 +201,11 @@ void StartEngineThread(AppContext& context) {
   OpenHotkeys(context);
   context.engineSelectionOps =
       std::make_unique<EngineSelectionOperations>(context.state, context.store, *context.channels, *context.indicators);
+  context.hotkeys =
+      std::make_unique<Hotkeys>(context.state, context.store, *context.hotkeyKeys, *context.engineSelectionOps);
   context.engine = std::make_unique<Engine>(context.state, context.store, *context.capture, *context.clock,
-                                            *context.outputs, *context.channels, *context.indicators,
-                                            *context.hotkeyKeys, *context.engineSelectionOps, std::random_device{}());
+                                            *context.outputs, *context.channels, *context.indicators, *context.hotkeys,
+                                            *context.engineSelectionOps, std::random_device{}());
   context.thresholdLoadRequest = std::make_unique<ThresholdLoadRequest>(context.state, context.store);
   context.engine->SetThresholdLoadRequest([&request = *context.thresholdLoadRequest] { request.Ask(); });
   context.engine->SetBeatSource(&context.capture->Beats());

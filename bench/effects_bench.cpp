@@ -13,6 +13,7 @@
 #include "engine/effects.h"
 #include "engine/engine_loop.h"
 #include "engine/platform/sleep_clock.h"
+#include "hotkeys/hotkeys.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/recording_outputs.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
@@ -33,7 +34,8 @@ void BM_EffectStepLinePass(benchmark::State& bench) {
   SleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
+  Hotkeys hotkeys(state, store, keys, selectionOps);
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, hotkeys, selectionOps, 1);
   store.SetState(EffectSpeedBar, 0);
   state.EffectLines.Replace({"101010101010101010", "010101010101010101"});
   for (auto _ : bench) benchmark::DoNotOptimize(engine.Pass());

@@ -18,6 +18,7 @@
 #include "core/control_ids.h"
 #include "engine/engine_loop.h"
 #include "engine/zero_thresholds.h"
+#include "hotkeys/hotkeys.h"
 #include "sound/ring_capture.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/doubles/recording_outputs.h"
@@ -40,7 +41,8 @@ void RunPasses(benchmark::State& bench, int mode, bool freshSamples) {
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
+  Hotkeys hotkeys(state, store, keys, selectionOps);
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, hotkeys, selectionOps, 1);
   store.SelectNumber(ModeCombo, static_cast<std::int8_t>(mode));
   state.ThresholdsLoaded = 1;
   ZeroThresholds(store);

@@ -61,6 +61,7 @@
 #include "engine/effects.h"
 #include "engine/engine_loop.h"
 #include "engine/platform/sleep_clock.h"
+#include "hotkeys/hotkeys.h"
 #include "sound/band_analysis.h"
 #include "sound/platform/pulse_capture.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
@@ -455,8 +456,9 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
   TracedClock clock(trace);
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
+  Hotkeys hotkeys(state, store, keys, selectionOps);
   TimedCapture timedCapture(capture, trace);
-  Engine engine(state, store, timedCapture, clock, outputs, channels, indicators, keys, selectionOps, 1);
+  Engine engine(state, store, timedCapture, clock, outputs, channels, indicators, hotkeys, selectionOps, 1);
   store.SelectNumber(ModeCombo, 4);
   TempWorkingDirectory folder;
   if (bench.range(0) == 1) {

@@ -24,8 +24,8 @@ constexpr int kNoMode = static_cast<int>(LightMode::None);
 }  // namespace
 
 Engine::Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock& clock, EngineOutputs& outputs,
-               ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys,
-               SelectionOperations& selectionOps, std::uint32_t randomSeed)
+               ChannelState& channels, Indicators& indicators, PassHotkeys& hotkeys, SelectionOperations& selectionOps,
+               std::uint32_t randomSeed)
     : state_(state),
       store_(store),
       capture_(capture),
@@ -35,7 +35,7 @@ Engine::Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock
       indicators_(indicators),
       modeStep_(state, store, channels, indicators, randomSeed),
       selectionOps_(selectionOps),
-      hotkeys_(state, store, hotkeyKeys, selectionOps_),
+      hotkeys_(hotkeys),
       effects_(state, store, randomSeed ^ 0x9E3779B9u) {}
 
 int Engine::Pass(std::stop_token stop) {

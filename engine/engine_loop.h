@@ -33,11 +33,10 @@
 #include "engine/channel_state.h"
 #include "engine/effect_player.h"
 #include "engine/engine_outputs.h"
-#include "engine/hotkey_keys.h"
-#include "engine/hotkeys.h"
 #include "engine/list_selections.h"
 #include "engine/mode_step.h"
 #include "engine/output_frame.h"
+#include "engine/pass_hotkeys.h"
 #include "sound/band_analysis.h"
 #include "sound/beat_source.h"
 #include "sound/capture.h"
@@ -64,7 +63,7 @@ class Engine {
   static constexpr int kChannelPauseMs = 4;
 
   Engine(ProcessState& state, ControlStore& store, Capture& capture, Clock& clock, EngineOutputs& outputs,
-         ChannelState& channels, Indicators& indicators, HotkeyKeys& hotkeyKeys, SelectionOperations& selectionOps,
+         ChannelState& channels, Indicators& indicators, PassHotkeys& hotkeys, SelectionOperations& selectionOps,
          std::uint32_t randomSeed);
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -135,7 +134,7 @@ class Engine {
   Indicators& indicators_;
   ModeStep modeStep_;
   SelectionOperations& selectionOps_;
-  Hotkeys hotkeys_;
+  PassHotkeys& hotkeys_;
   EffectPlayer effects_;
   std::function<void()> thresholdLoadRequest_;
   BeatSource* beats_ = nullptr;

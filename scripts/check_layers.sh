@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that the source folders include one another one way only: every #include "..." in
-# core/ sound/ engine/ settings/ devices/ ui/ app/ device_libraries/ names its own folder or one the table below
+# core/ sound/ engine/ settings/ devices/ hotkeys/ ui/ app/ device_libraries/ names its own folder or one the table below
 # allows. Prints every include that breaks the order and ends with 1; ends with 0 otherwise.
 #   scripts/check_layers.sh [SOURCE_DIR]
 set -euo pipefail
@@ -8,17 +8,18 @@ cd "${1:-$(dirname "$0")/..}"
 
 # The folders each folder may include besides its own. core/ is the widget-free model all
 # share; sound/ captures and analyses the sound; the engine computes on both; settings/ (the
-# files) and devices/ (the hardware) are built on the engine's types and implement its
-# interfaces; the windows show all of these; app/ puts everything together. The libraries the
-# program loads by file name (device_libraries/) stand on their own.
+# files), devices/ (the hardware) and hotkeys/ (the global keys) are built on the engine's
+# types and implement its interfaces; the windows show all of these; app/ puts everything
+# together. The libraries the program loads by file name (device_libraries/) stand on their own.
 declare -A allowed=(
   [core]=""
   [sound]="core"
   [engine]="core sound"
   [settings]="core sound engine"
   [devices]="core sound engine"
+  [hotkeys]="core sound engine"
   [ui]="core sound engine settings devices"
-  [app]="core sound engine settings devices ui"
+  [app]="core sound engine settings devices hotkeys ui"
   [device_libraries]=""
 )
 # Folders whose files no source file includes.
@@ -51,7 +52,7 @@ while IFS= read -r match; do
     echo "$file:$line: includes $included: $reason"
     failures=$((failures + 1))
   fi
-done < <(find core sound engine settings devices ui app device_libraries -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null |
+done < <(find core sound engine settings devices hotkeys ui app device_libraries -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null |
   sort -z | xargs -0 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' /dev/null || true)
 
 if [ "$failures" -gt 0 ]; then

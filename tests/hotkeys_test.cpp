@@ -1,6 +1,6 @@
 // The global hotkeys through whole engine passes, with the keys held by the test and the
 // preset and settings files in a working directory of the test's own.
-#include "engine/hotkeys.h"
+#include "hotkeys/hotkeys.h"
 
 #include <gtest/gtest.h>
 

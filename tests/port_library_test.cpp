@@ -23,6 +23,7 @@
 #include "devices/frame_fan_out.h"
 #include "devices/usb_link.h"
 #include "engine/engine_loop.h"
+#include "hotkeys/hotkeys.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/fake_hid_transport.h"
@@ -147,7 +148,8 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
-  Engine engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1);
+  Hotkeys hotkeys(state, store, keys, selectionOps);
+  Engine engine(state, store, capture, clock, outputs, channels, indicators, hotkeys, selectionOps, 1);
   // Mode 4 with a loud first pass lights channels 1..18: data 255, control 11 - 1 - 2 + 4 - 8.
   store.SelectNumber(ModeCombo, 4);
   capture.level = 0x7FFF7FFF;
@@ -244,7 +246,8 @@ struct LoudPassRig : ControllerStateAndPins {
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps{state, store, channels, indicators};
-  Engine engine{state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1};
+  Hotkeys hotkeys{state, store, keys, selectionOps};
+  Engine engine{state, store, capture, clock, outputs, channels, indicators, hotkeys, selectionOps, 1};
 };
 
 TEST_F(PortLibraryTest, AHangingControllerHoldsUpNoPassAndTheShutdownStillSwitchesEveryDeviceOff) {

@@ -3,7 +3,7 @@
 // Activated signal, none for Deactivated, one message when the hotkeys cannot be had, bound
 // again after the portal restarts or closes the session, and one message for a shortcut the
 // user takes away.
-#include "app/portal_hotkey_keys.h"
+#include "hotkeys/platform/portal_hotkey_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include "engine/channel_state.h"
 #include "engine/effects.h"
 #include "engine/engine_loop.h"
+#include "hotkeys/hotkeys.h"
 #include "sound/ring_capture.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/pin_lists.h"
@@ -92,7 +93,8 @@ struct RunningEngine {
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps{state, store, channels, indicators};
-  Engine engine{state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, 1};
+  Hotkeys hotkeys{state, store, keys, selectionOps};
+  Engine engine{state, store, capture, clock, outputs, channels, indicators, hotkeys, selectionOps, 1};
 };
 
 TEST(QuietSleepWake, SoundEndsTheSleepAndSilenceKeepsItsDeadline) {

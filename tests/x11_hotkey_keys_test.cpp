@@ -2,7 +2,7 @@
 // xdotool (Shift and Alt of either side, F6 to F8) read as held and released ones as free;
 // a combination pressed and released between two reads reads as held once, and each chord
 // counts as one press however quick; without a display every key reads as released.
-#include "engine/platform/x11_hotkey_keys.h"
+#include "hotkeys/platform/x11_hotkey_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 namespace glimmora {
 
 EngineRig::EngineRig(std::uint32_t randomSeed)
-    : engine(state, store, capture, clock, outputs, channels, indicators, keys, selectionOps, randomSeed) {
+    : engine(state, store, capture, clock, outputs, channels, indicators, hotkeys, selectionOps, randomSeed) {
   testing::MapEachPinToItsChannel(store);
 }
 

@@ -13,6 +13,7 @@
 #include "core/process_state.h"
 #include "engine/channel_state.h"
 #include "engine/engine_loop.h"
+#include "hotkeys/hotkeys.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/doubles/recording_outputs.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
@@ -45,6 +46,7 @@ struct EngineRig {
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps{state, store, channels, indicators};
+  Hotkeys hotkeys{state, store, keys, selectionOps};
   Engine engine;
 };
 

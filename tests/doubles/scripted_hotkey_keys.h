@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/chord_presses.h"
-#include "engine/hotkey_keys.h"
+#include "hotkeys/chord_presses.h"
+#include "hotkeys/hotkey_keys.h"
 
 namespace glimmora {
 

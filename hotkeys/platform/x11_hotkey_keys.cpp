@@ -1,4 +1,4 @@
-#include "engine/platform/x11_hotkey_keys.h"
+#include "hotkeys/platform/x11_hotkey_keys.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

@@ -1,4 +1,4 @@
-#include "engine/hotkeys.h"
+#include "hotkeys/hotkeys.h"
 
 #include "core/control_ids.h"
 #include "core/control_store.h"

@@ -1,8 +1,9 @@
 // The keys of the global hotkeys, whichever program has the focus: which are held, and how
 // often each combination was pressed since the last read.
 //
-// The real implementation is engine/platform/x11_hotkey_keys.h (app/portal_hotkey_keys.h on
-// Wayland); without a display every key reads as released. Thread: the engine thread.
+// The real implementations are hotkeys/platform/x11_hotkey_keys.h and, on Wayland,
+// hotkeys/platform/portal_hotkey_keys.h; without a display every key reads as released.
+// Thread: the engine thread.
 #pragma once
 
 #include <array>

@@ -37,7 +37,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "engine/hotkey_keys.h"
+#include "hotkeys/hotkey_keys.h"
 
 class QDBusPendingCallWatcher;
 

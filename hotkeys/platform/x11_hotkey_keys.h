@@ -16,8 +16,8 @@
 #include <array>
 #include <string>
 
-#include "engine/chord_presses.h"
-#include "engine/hotkey_keys.h"
+#include "hotkeys/chord_presses.h"
+#include "hotkeys/hotkey_keys.h"
 
 typedef struct _XDisplay Display;
 

@@ -11,19 +11,20 @@
 // Thread: the engine thread.
 #pragma once
 
-#include "engine/hotkey_keys.h"
 #include "engine/list_selections.h"
+#include "engine/pass_hotkeys.h"
+#include "hotkeys/hotkey_keys.h"
 
 namespace glimmora {
 
 struct ProcessState;
 class ControlStore;
 
-class Hotkeys {
+class Hotkeys : public PassHotkeys {
  public:
   Hotkeys(ProcessState& state, ControlStore& store, HotkeyKeys& keys, SelectionOperations& ops);
 
-  void Step();
+  void Step() override;
 
  private:
   void NextPreset();

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "engine/hotkey_keys.h"
+#include "hotkeys/hotkey_keys.h"
 
 namespace glimmora {
 

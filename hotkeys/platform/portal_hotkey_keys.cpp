@@ -1,4 +1,4 @@
-#include "app/portal_hotkey_keys.h"
+#include "hotkeys/platform/portal_hotkey_keys.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "engine/chord_presses.h"
+#include "hotkeys/chord_presses.h"
 
 namespace glimmora {
 
