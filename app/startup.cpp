@@ -33,6 +33,7 @@
 #include "core/control_ids.h"
 #include "core/language_keys.h"
 #include "core/light_modes.h"
+#include "core/program_file.h"
 #include "engine/effects.h"
 #include "engine/realtime_threads.h"
 #include "engine/zero_thresholds.h"
@@ -51,14 +52,6 @@ constexpr int kPinItemCount = 19;  // item 0 "none", items 1..18 the channel num
 constexpr int kCaptureThreadPriority = 10;
 constexpr int kEngineThreadPriority = 9;
 constexpr int kOutputThreadPriority = 8;
-
-// The directory of the program's own file, with its trailing separator.
-std::string ProgramDirectoryOfExecutable() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "./";
-  return program.parent_path().string() + "/";
-}
 
 // The working directory, with its trailing separator.
 std::string WorkingDirectory() {
@@ -245,7 +238,7 @@ bool StartUp(AppContext& context) {
   });
   // 3. Qt decodes the built-in PNG and JPEG pictures itself.
   // 4. The DMX library; without it every DMX call does nothing.
-  const std::string programDirectory = ProgramDirectoryOfExecutable();
+  const std::string programDirectory = RunningProgramDirectory();
   context.dmx = std::make_unique<DmxLibrary>(programDirectory);
   context.dmx->Load();
   // 5. Defaults of the state and the texts are set (AppContext); the indicator picture.

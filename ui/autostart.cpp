@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/codepage.h"
+#include "core/program_file.h"
 
 namespace glimmora {
 namespace {
@@ -112,9 +113,7 @@ void SetAutostart(int enable, const std::string& name, const std::string& progra
     SetAutostartEntry(ConfigDirectory(), enable, name, program);
     return;
   }
-  std::error_code error;
-  const std::filesystem::path running = std::filesystem::read_symlink("/proc/self/exe", error);
-  SetAutostartEntry(ConfigDirectory(), enable, name, error ? std::string() : running.string());
+  SetAutostartEntry(ConfigDirectory(), enable, name, RunningProgramFile());
 }
 
 }  // namespace glimmora
