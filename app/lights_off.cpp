@@ -1,32 +1,19 @@
 #include "app/lights_off.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/exit_signals.h"
 #include "app/single_instance.h"
 #include "core/process_state.h"
+#include "core/program_file.h"
 #include "devices/dmx_library.h"
-#include "devices/dmx_output.h"
-#include "devices/lpt_output.h"
 #include "devices/platform/hidapi_transport.h"
 #include "devices/port_library.h"
+#include "devices/program_devices.h"
 #include "devices/usb_link.h"
-#include "devices/usb_output.h"
 #include "settings/settings_file.h"
 
 namespace glimmora {
-namespace {
-
-// The directory of the program's own file, with its trailing separator: the libraries lie there.
-std::string ProgramDirectory() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("./") : program.parent_path().string() + "/";
-}
-
-}  // namespace
 
 int SwitchLightsOff() {
   ArmShutdownWatchdog();
@@ -37,23 +24,20 @@ int SwitchLightsOff() {
   const bool portIsOurs = AcquireSingleInstance(InstanceDirectory());
   ProcessState state;
   ReadStartupSettings(state);
-  const std::string directory = ProgramDirectory();
+  const std::string directory = RunningProgramDirectory();  // the libraries lie there
 
   HidapiTransport hid;
   UsbLink usb(state, hid);
   usb.UsbCheck();
-  UsbOutput(usb).SwitchOff();
-
-  if (portIsOurs) {
-    // Claimed here and released at the end of this block.
-    PortLibrary port(directory);
-    port.Load();
-    LptOutput(port).SwitchOff();
-  }
-
+  PortLibrary port(directory);
+  if (portIsOurs) port.Load();
   DmxLibrary dmx(directory);
   dmx.Load();
-  DmxOutput(dmx).SwitchOff();
+
+  // The lock-key LEDs are the running program's to restore; the port is switched off only
+  // when it is ours.
+  for (const auto& device : ProgramDevices({&usb, portIsOurs ? &port : nullptr, nullptr, &dmx})) device->SwitchOff();
+  port.Unload();
   dmx.Unload();
   return 0;
 }

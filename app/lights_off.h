@@ -8,8 +8,9 @@
 //
 // It holds the single-instance lock (app/single_instance.h) until it ends, so that a program
 // starting meanwhile waits for it instead of finding the parallel port claimed, and it
-// releases the port as soon as its two writes are done. When the lock is already held (a
-// program runs, or another lights-off run) it leaves the parallel port alone.
+// releases the port once every device has its all-off values, before the DMX library is
+// unloaded. When the lock is already held (a program runs, or another lights-off run) it
+// leaves the parallel port alone.
 //
 // This is what the crash guardian (app/crash_guardian.h) runs after an abnormal end; a user
 // may run it too. A program still running keeps driving its lamps afterwards.

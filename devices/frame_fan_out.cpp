@@ -3,24 +3,11 @@
 #include <utility>
 
 #include "core/process_state.h"
-#include "devices/dmx_output.h"
-#include "devices/lock_led_output.h"
-#include "devices/lpt_output.h"
-#include "devices/usb_output.h"
+#include "devices/program_devices.h"
 
 namespace glimmora {
 
 namespace {
-
-std::vector<std::unique_ptr<OutputDevice>> ProgramDevices(UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard,
-                                                          DmxLibrary& dmx) {
-  std::vector<std::unique_ptr<OutputDevice>> devices;
-  devices.push_back(std::make_unique<UsbOutput>(usb));
-  devices.push_back(std::make_unique<LptOutput>(port));
-  devices.push_back(std::make_unique<LockLedOutput>(keyboard));
-  devices.push_back(std::make_unique<DmxOutput>(dmx));
-  return devices;
-}
 
 std::vector<OutputDevice*> Pointers(const std::vector<std::unique_ptr<OutputDevice>>& devices) {
   std::vector<OutputDevice*> pointers;
@@ -32,7 +19,7 @@ std::vector<OutputDevice*> Pointers(const std::vector<std::unique_ptr<OutputDevi
 
 FrameFanOut::FrameFanOut(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard,
                          DmxLibrary& dmx)
-    : FrameFanOut(state, ProgramDevices(usb, port, keyboard, dmx)) {}
+    : FrameFanOut(state, ProgramDevices({&usb, &port, &keyboard, &dmx})) {}
 
 FrameFanOut::FrameFanOut(const ProcessState& state, std::vector<std::unique_ptr<OutputDevice>> owned)
     : FrameFanOut(state, Pointers(owned)) {

@@ -4,8 +4,7 @@
 // device whose writes hang for seconds never holds up a pass nor the other devices. A device
 // whose sends never wait (OutputDevice::NeverWaits) is sent to directly, in the pass.
 //
-// The real devices, in their shutdown order: USB controller, parallel port, lock-key LEDs,
-// DMX (devices/usb_output.h, lpt_output.h, lock_led_output.h, dmx_output.h).
+// The real devices are the program's (devices/program_devices.h), in their shutdown order.
 //
 // Once OutputsPaused is set, every frame is dropped here (USB, LPT, and also the lock keys
 // and DMX, so that the restored lock states and the DMX zeros of the exit stay).

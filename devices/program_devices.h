@@ -1,0 +1,32 @@
+// The program's output devices, in their shutdown order: USB controller, parallel port,
+// lock-key LEDs, DMX (devices/usb_output.h, lpt_output.h, lock_led_output.h, dmx_output.h).
+// The running program sends its frames to all four (devices/frame_fan_out.h); the lights-off
+// run switches off those it can reach (app/lights_off.h).
+//
+// Thread: any; the devices are used as their own headers say.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "devices/output_device.h"
+
+namespace glimmora {
+
+class DmxLibrary;
+class KeyboardLeds;
+class PortLibrary;
+class UsbLink;
+
+// What the devices drive; a device whose link is absent is left out of the list.
+struct DeviceLinks {
+  UsbLink* usb = nullptr;
+  PortLibrary* port = nullptr;
+  KeyboardLeds* keyboard = nullptr;
+  DmxLibrary* dmx = nullptr;
+};
+
+// The devices over `links`, in shutdown order; the links must outlive them.
+std::vector<std::unique_ptr<OutputDevice>> ProgramDevices(const DeviceLinks& links);
+
+}  // namespace glimmora
