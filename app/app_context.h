@@ -23,6 +23,7 @@
 #include "app/exit_signals.h"
 #include "app/operations.h"
 #include "app/single_instance.h"
+#include "app/sound_input.h"
 #include "app/threshold_load_request.h"
 #include "core/control_store.h"
 #include "core/indicators.h"
@@ -41,7 +42,6 @@
 #include "hotkeys/platform/portal_hotkey_keys.h"
 #include "hotkeys/platform/x11_hotkey_keys.h"
 #include "settings/language.h"
-#include "sound/platform/pulse_capture.h"
 #include "ui/effect_file_message_box.h"
 #include "ui/info_windows.h"
 #include "ui/main_window.h"
@@ -81,7 +81,7 @@ struct AppContext {
   // (app/desktop_session.h).
   std::unique_ptr<KeyboardLeds> keyboard;
   std::unique_ptr<FrameFanOut> outputs;
-  std::unique_ptr<PulseCapture> capture;
+  std::unique_ptr<SoundInput> sound;
   std::unique_ptr<SleepClock> clock;
 
   // The engine with the hotkeys it steps, and its thread (step 24); stopped and joined at exit

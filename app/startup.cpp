@@ -111,11 +111,12 @@ void CreateWindowAndTray(AppContext& context) {
   context.tray->Show();
   context.tray->Menu().FollowCheck(MenuEffectBeat, [&state = context.state] { return state.EffectBeat.load() != 0; });
   // The sound source sub-menu: a choice is saved and heard from the next pass on.
-  context.tray->Menu().SoundSource().Connect([&context]() -> SoundSources* { return context.capture.get(); },
-                                             [&context](const std::string& source) {
-                                               SaveSoundSource(source);
-                                               if (context.capture) context.capture->SelectSource(source);
-                                             });
+  context.tray->Menu().SoundSource().Connect(
+      [&context]() -> SoundSources* { return context.sound ? &context.sound->capture : nullptr; },
+      [&context](const std::string& source) {
+        SaveSoundSource(source);
+        if (context.sound) context.sound->capture.SelectSource(source);
+      });
   context.trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
   context.infoWindows = std::make_unique<InfoWindows>(SinkOf(context));
 }
@@ -196,12 +197,12 @@ void StartEngineThread(AppContext& context) {
       std::make_unique<EngineSelectionOperations>(context.state, context.store, *context.channels, *context.indicators);
   context.hotkeys =
       std::make_unique<Hotkeys>(context.state, context.store, *context.hotkeyKeys, *context.engineSelectionOps);
-  context.engine = std::make_unique<Engine>(context.state, context.store, *context.capture, *context.clock,
+  context.engine = std::make_unique<Engine>(context.state, context.store, context.sound->spectrum, *context.clock,
                                             *context.outputs, *context.channels, *context.indicators, *context.hotkeys,
                                             *context.engineSelectionOps, std::random_device{}());
   context.thresholdLoadRequest = std::make_unique<ThresholdLoadRequest>(context.state, context.store);
   context.engine->SetThresholdLoadRequest([&request = *context.thresholdLoadRequest] { request.Ask(); });
-  context.engine->SetBeatSource(&context.capture->Beats());
+  context.engine->SetBeatSource(&context.sound->beats);
   std::promise<pid_t> engineThreadId;
   std::future<pid_t> engineThread = engineThreadId.get_future();
   context.engineThread =
@@ -213,7 +214,7 @@ void StartEngineThread(AppContext& context) {
   // the device senders send each pass's frame before the next replaces it: they run real-time
   // where the desktop grants it, in that order. The requests run on a thread of their own, so
   // that a broker slow to answer never holds up the start.
-  std::vector<SoundThread> threads = {{"capture", context.capture->ThreadId(), kCaptureThreadPriority},
+  std::vector<SoundThread> threads = {{"capture", context.sound->capture.ThreadId(), kCaptureThreadPriority},
                                       {"engine", engineThread.get(), kEngineThreadPriority}};
   for (const pid_t sender : context.outputs->SenderThreadIds())
     threads.push_back({"output", sender, kOutputThreadPriority});
@@ -282,11 +283,11 @@ bool StartUp(AppContext& context) {
   // 20. The engine's first pass sends brightness and step.
   context.state.BrightnessDirty = 1;
   // 21. Sound capture; it never waits for the sound server.
-  context.capture = std::make_unique<PulseCapture>();
-  context.capture->SelectSource(ReadSoundSource());
-  context.capture->Start();
+  context.sound = std::make_unique<SoundInput>();
+  context.sound->capture.SelectSource(ReadSoundSource());
+  context.sound->capture.Start();
   // The tray icon's tooltip shows the tempo of what the capture hears.
-  if (context.tray) ShowTempoInTooltip(*context.tray, context.capture->Beats());
+  if (context.tray) ShowTempoInTooltip(*context.tray, context.sound->beats);
   // 22. First USB check, so an attached controller is open before the engine's first pass.
   context.usb = std::make_unique<UsbLink>(context.state, *context.hid);
   CheckUsbAndShowStatus(*context.usb, context.store);

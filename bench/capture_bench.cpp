@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "sound/platform/pulse_capture.h"
+#include "app/sound_input.h"
 #include "sound/ring_capture.h"
 #include "tests/doubles/fake_capture.h"
 #include "tests/support/pulse_daemon.h"
@@ -126,7 +126,8 @@ void BM_CaptureLatency(benchmark::State& bench) {
     return;
   }
   daemon.PointClientsHere();
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   capture.Start();
   Player player;
   const Clock::time_point limit = Clock::now() + std::chrono::seconds(10);
@@ -148,7 +149,7 @@ void BM_CaptureLatency(benchmark::State& bench) {
       const Clock::time_point end = Clock::now() + std::chrono::seconds(kFragments / 20 + 10);
       int found = 0;
       while (found < kFragments && Clock::now() < end) {
-        capture.Ring().Latest(latest);
+        input.spectrum.Ring().Latest(latest);
         const std::int64_t now = Clock::now().time_since_epoch().count();
         for (const std::int16_t s : latest) {
           const int fragment = s / 100 - 1;

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "app/engine_selection_operations.h"
+#include "app/sound_input.h"
 #include "core/control_ids.h"
 #include "devices/dmx_library.h"
 #include "devices/frame_fan_out.h"
@@ -63,7 +64,6 @@
 #include "engine/platform/sleep_clock.h"
 #include "hotkeys/hotkeys.h"
 #include "sound/band_analysis.h"
-#include "sound/platform/pulse_capture.h"
 #include "tests/doubles/scripted_hotkey_keys.h"
 #include "tests/support/ola_daemon.h"
 #include "tests/support/ola_universe_watch.h"
@@ -330,7 +330,7 @@ class BurstPlayer {
 // sounding pass can be told apart from the pass that first lit it.
 class TimedCapture : public Capture {
  public:
-  TimedCapture(PulseCapture& capture, Trace& trace) : capture_(capture), trace_(trace) {}
+  TimedCapture(RingCapture& capture, Trace& trace) : capture_(capture), trace_(trace) {}
   std::uint32_t Level() override {
     passStart_ = Clock::now();
     level_ = capture_.Level();
@@ -380,7 +380,7 @@ class TimedCapture : public Capture {
   }
 
  private:
-  PulseCapture& capture_;
+  RingCapture& capture_;
   Trace& trace_;
   // Engine thread only:
   std::uint32_t level_ = 0;
@@ -447,7 +447,8 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
   PortLibrary port(RunDir());
   X11Keyboard keyboard(":31999");  // no display: the lock keys stay out of the path
   DmxLibrary dmx(RunDir());
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   if (!dmx.Load() || !capture.Start()) {
     bench.SkipWithError("the DMX library or the capture did not start");
     return;
@@ -457,7 +458,7 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);
   Hotkeys hotkeys(state, store, keys, selectionOps);
-  TimedCapture timedCapture(capture, trace);
+  TimedCapture timedCapture(input.spectrum, trace);
   Engine engine(state, store, timedCapture, clock, outputs, channels, indicators, hotkeys, selectionOps, 1);
   store.SelectNumber(ModeCombo, 4);
   TempWorkingDirectory folder;

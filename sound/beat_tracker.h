@@ -31,6 +31,8 @@
 // second of silence drops it at once, so that a pause in the music or a beatless passage hands the running lights back
 // to their own speed.
 //
+// As a SoundConsumer it takes the capture's deliveries: Deliver feeds them, Clear resets.
+//
 // Threads: Feed and Reset from one thread at a time (the capture's reading thread); Take on
 // the engine thread; Tempo on any thread. aubio's objects are made in the constructor and by Reset;
 // Feed allocates nothing.
@@ -43,11 +45,12 @@
 #include <span>
 
 #include "sound/beat_source.h"
+#include "sound/sound_consumer.h"
 #include "sound/tempo_lane.h"
 
 namespace glimmora {
 
-class BeatTracker : public BeatSource {
+class BeatTracker : public BeatSource, public SoundConsumer {
  public:
   static constexpr int kSampleRate = TempoLane::kSampleRate;
   static constexpr int kHopSamples = TempoLane::kHopSamples;
@@ -75,6 +78,8 @@ class BeatTracker : public BeatSource {
   // starts afresh with the next sound, as if newly made; nothing of the old sound's grid is
   // reported. Makes new aubio objects.
   void Reset();
+  void Deliver(std::span<const std::int16_t> samples) override { Feed(samples); }
+  void Clear() override { Reset(); }
 
   BeatReading Take() override;
   BeatTempo Tempo() const override;

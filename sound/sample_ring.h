@@ -1,6 +1,8 @@
 // The latest captured samples: 16-bit signed, mono, 22050 Hz, newest last, and when the
 // latest of them were written.
 //
+// As a SoundConsumer it takes the capture's deliveries: Deliver writes them.
+//
 // Threads: one writer (the sound server's callback thread calls Write, Clear and Delivered)
 // and any number of readers (the engine thread calls Latest and WaitForDelivery). A short
 // mutex guards the buffer; no call allocates.
@@ -15,16 +17,19 @@
 #include <span>
 #include <stop_token>
 
+#include "sound/sound_consumer.h"
+
 namespace glimmora {
 
-class SampleRing {
+class SampleRing : public SoundConsumer {
  public:
   static constexpr std::size_t kCapacity = 8192;  // samples, about 0.37 s
 
   // Appends samples; when more than kCapacity arrive at once only the last kCapacity count.
   void Write(std::span<const std::int16_t> samples);
+  void Deliver(std::span<const std::int16_t> samples) override { Write(samples); }
   // Forgets everything: the ring reads as silence until new samples arrive.
-  void Clear();
+  void Clear() override;
   // Copies the latest out.size() samples (at most kCapacity) into out, oldest first.
   // Samples never written read as 0.
   void Latest(std::span<std::int16_t> out) const;
@@ -42,7 +47,7 @@ class SampleRing {
 
   // The writer's mark after each delivery from the sound server (one delivery can take
   // several writes): wakes every WaitForDelivery.
-  void Delivered();
+  void Delivered() override;
   // How many deliveries were marked so far.
   std::uint64_t Deliveries() const;
   // Waits until more than `seen` deliveries were marked, until `deadline` or until a stop

@@ -1,19 +1,18 @@
-// The real capture end to end against a private PulseAudio daemon: a tone played into the
-// daemon's null sink comes out of the capture on the reference scale; silence is silent; the
-// capture survives the daemon's death, answers silence meanwhile and recovers by itself. The
-// source: what the computer plays (the default sink's monitor, followed when the default sink
-// changes), the default input, or a source by name, switched without a new capture; the
-// server's sources are listed with their descriptions. A server that suspends idle devices
-// keeps a recorded input running. A source or sink suspended by hand (pactl) while a tone plays
-// gives silence, never the last sound, and the tone comes back when it is resumed. A monitor
-// is corked while nothing plays into its sink (under PulseAudio after a hold once something
-// has played; under PipeWire its passive stream stops with the graph), and the first sound
-// into it is heard. Under PipeWire the fragment asked for is one period of the graph at the
-// rate of the device recorded. A capture whose process is stopped for seconds while a tone plays
-// loses none of it: it reads the backlog when it runs again, and says nothing of losses.
-// No durations are asserted: every wait polls with a generous bound.
-#include "sound/platform/pulse_capture.h"
-
+// The real capture end to end against a private PulseAudio daemon, wired as the program wires
+// it (app/sound_input.h): a tone played into the daemon's null sink comes out of the capture on
+// the reference scale; silence is silent; the capture survives the daemon's death, answers
+// silence meanwhile and recovers by itself. The source: what the computer plays (the default
+// sink's monitor, followed when the default sink changes), the default input, or a source by
+// name, switched without a new capture; the server's sources are listed with their
+// descriptions. A server that suspends idle devices keeps a recorded input running. A source or
+// sink suspended by hand (pactl) while a tone plays gives silence, never the last sound, and
+// the tone comes back when it is resumed. A monitor is corked while nothing plays into its sink
+// (under PulseAudio after a hold once something has played; under PipeWire its passive stream
+// stops with the graph), and the first sound into it is heard. Under PipeWire the fragment
+// asked for is one period of the graph at the rate of the device recorded. A capture whose
+// process is stopped for seconds while a tone plays loses none of it: it reads the backlog when
+// it runs again, and says nothing of losses. No durations are asserted: every wait polls with a
+// generous bound.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,6 +28,7 @@
 #include <string>
 #include <thread>
 
+#include "app/sound_input.h"
 #include "tests/support/pulse_daemon.h"
 
 namespace glimmora {
@@ -85,40 +85,41 @@ TEST(PulseCapture, ToneSilenceAndADaemonThatHangsDiesAndReturns) {
   ASSERT_TRUE(daemon.Start()) << daemon.Log();
   daemon.PointClientsHere();
 
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   ASSERT_TRUE(capture.Start());
   ASSERT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kRecording; })) << daemon.Log();
 
   // Nothing playing: the null sink's monitor delivers zeros.
   Reading r;
-  EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(input.spectrum)); })) << Describe(r);
 
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
-  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
 
   daemon.StopTone();
-  EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(input.spectrum)); })) << Describe(r);
 
   // The daemon hangs while a tone plays: the stream stays connected but delivers nothing,
   // and the capture answers silence rather than the last sound it heard; then it goes on.
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
-  ASSERT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  ASSERT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
   daemon.Pause();
-  EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(input.spectrum)); })) << Describe(r);
   daemon.Resume();
-  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
 
   // The daemon dies while a tone plays: the capture keeps answering, and answers silence.
   daemon.Kill();
   daemon.StopTone();
   EXPECT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kLost; }));
-  EXPECT_TRUE(IsSilent(r = Read(capture))) << Describe(r);
-  for (int pass = 0; pass < 50; ++pass) Read(capture);
+  EXPECT_TRUE(IsSilent(r = Read(input.spectrum))) << Describe(r);
+  for (int pass = 0; pass < 50; ++pass) Read(input.spectrum);
 
   // It comes back by itself.
   ASSERT_TRUE(daemon.Start()) << daemon.Log();
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
-  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
   EXPECT_EQ(capture.State(), CaptureState::kRecording);
 }
 
@@ -130,7 +131,8 @@ TEST(PulseCapture, ASuspendedSourceOrSinkIsSilentAndRecordsAgainWhenResumed) {
   // its sink).
   ASSERT_TRUE(daemon.Pactl(
       {"load-module", "module-remap-source", "source_name=input", "master=" + PulseDaemon::SinkName() + ".monitor"}));
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   ASSERT_TRUE(capture.Start());
   ASSERT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kRecording; })) << daemon.Log();
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 120));
@@ -144,12 +146,13 @@ TEST(PulseCapture, ASuspendedSourceOrSinkIsSilentAndRecordsAgainWhenResumed) {
     SCOPED_TRACE(c.command);
     capture.SelectSource(c.recorded);
     Reading r;
-    ASSERT_TRUE(WaitFor([&] { return capture.Device() == c.recorded && IsTone(r = Read(capture)); })) << Describe(r);
+    ASSERT_TRUE(WaitFor([&] { return capture.Device() == c.recorded && IsTone(r = Read(input.spectrum)); }))
+        << Describe(r);
     ASSERT_TRUE(daemon.Pactl({c.command, c.suspended, "1"}));
-    EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(capture)); })) << Describe(r);
-    for (int pass = 0; pass < 50; ++pass) Read(capture);
+    EXPECT_TRUE(WaitFor([&] { return IsSilent(r = Read(input.spectrum)); })) << Describe(r);
+    for (int pass = 0; pass < 50; ++pass) Read(input.spectrum);
     ASSERT_TRUE(daemon.Pactl({c.command, c.suspended, "0"}));
-    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
     EXPECT_EQ(capture.State(), CaptureState::kRecording);
   }
 }
@@ -162,21 +165,22 @@ TEST(PulseCapture, NoServerIsSilentAndLogsOnceUntilAServerAppears) {
 
   ::testing::internal::CaptureStderr();
   {
-    PulseCapture capture;
+    SoundInput input;
+    PulseCapture& capture = input.capture;
     ASSERT_TRUE(capture.Start());
-    Reading r = Read(capture);
+    Reading r = Read(input.spectrum);
     EXPECT_TRUE(IsSilent(r)) << Describe(r);
     ASSERT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kLost; }));
     // Several retries go by (one a second).
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
-    r = Read(capture);
+    r = Read(input.spectrum);
     EXPECT_TRUE(IsSilent(r)) << Describe(r);
     EXPECT_EQ(capture.State(), CaptureState::kLost);
 
     ASSERT_TRUE(daemon.Start()) << daemon.Log();
     EXPECT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kRecording; }));
     ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
-    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
   }
   const std::string log = ::testing::internal::GetCapturedStderr();
   // Until the server appears. Under PipeWire the capture may meet the server's stand-in sink
@@ -199,17 +203,18 @@ TEST(PulseCapture, AServerThatDoesNotAnswerIsGivenUpAndRetried) {
   daemon.PointClientsHere();
   daemon.Pause();
 
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   ASSERT_TRUE(capture.Start());
-  Reading r = Read(capture);
+  Reading r = Read(input.spectrum);
   EXPECT_TRUE(IsSilent(r)) << Describe(r);
   EXPECT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kLost; }));
-  EXPECT_TRUE(IsSilent(r = Read(capture))) << Describe(r);
+  EXPECT_TRUE(IsSilent(r = Read(input.spectrum))) << Describe(r);
 
   daemon.Resume();
   EXPECT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kRecording; }));
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
-  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
 }
 
 // A server without any source: silence, one log line, and recording as soon as a source
@@ -221,17 +226,18 @@ TEST(PulseCapture, NoSourceIsSilentUntilOneAppears) {
 
   ::testing::internal::CaptureStderr();
   {
-    PulseCapture capture;
+    SoundInput input;
+    PulseCapture& capture = input.capture;
     ASSERT_TRUE(capture.Start());
     ASSERT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kLost; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    Reading r = Read(capture);
+    Reading r = Read(input.spectrum);
     EXPECT_TRUE(IsSilent(r)) << Describe(r);
 
     ASSERT_TRUE(daemon.AddNullSink()) << daemon.Log();
     EXPECT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kRecording; }));
     ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
-    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
   }
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
@@ -247,12 +253,13 @@ TEST(PulseCapture, ListensToTheChosenSourceAndFollowsTheDefaults) {
   ASSERT_TRUE(daemon.Pactl({"set-default-source", "other.monitor"}));
   const std::string played = PulseDaemon::SinkName() + ".monitor";
 
-  PulseCapture capture;  // a new capture listens to what the computer plays
+  SoundInput input;  // a new capture listens to what the computer plays
+  PulseCapture& capture = input.capture;
   EXPECT_EQ(capture.Source(), kPlayedSound);
   ASSERT_TRUE(capture.Start());
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 120));
   Reading r;
-  EXPECT_TRUE(WaitFor([&] { return capture.Device() == played && IsTone(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return capture.Device() == played && IsTone(r = Read(input.spectrum)); })) << Describe(r);
 
   // Each choice in turn, without a new capture: the device it records from and what it hears.
   struct Step {
@@ -270,7 +277,7 @@ TEST(PulseCapture, ListensToTheChosenSourceAndFollowsTheDefaults) {
   for (const Step& step : steps) {
     capture.SelectSource(step.choice);
     EXPECT_TRUE(WaitFor([&] {
-      r = Read(capture);
+      r = Read(input.spectrum);
       // A source the server does not have counts as no source.
       const bool lost = capture.State() == CaptureState::kLost;
       return capture.Device() == step.device && lost == step.device.empty() && (step.tone ? IsTone(r) : IsSilent(r));
@@ -280,10 +287,10 @@ TEST(PulseCapture, ListensToTheChosenSourceAndFollowsTheDefaults) {
 
   // The default sink changes: what the computer plays is now "other", silent until it plays.
   ASSERT_TRUE(daemon.Pactl({"set-default-sink", "other"}));
-  EXPECT_TRUE(WaitFor([&] { return capture.Device() == "other.monitor" && IsSilent(r = Read(capture)); }))
+  EXPECT_TRUE(WaitFor([&] { return capture.Device() == "other.monitor" && IsSilent(r = Read(input.spectrum)); }))
       << capture.Device() << ", " << Describe(r);
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 120, "other"));
-  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
 
   // Every source is listed, by name and description.
   EXPECT_TRUE(WaitFor([&] {
@@ -324,7 +331,8 @@ TEST(PulseCapture, ARecordedInputIsNotSuspendedWhileAnIdleMonitorMayBe) {
   ASSERT_TRUE(daemon.Pactl({"load-module", "module-null-source", "source_name=line_in"}));
   ASSERT_TRUE(daemon.Pactl({"load-module", "module-suspend-on-idle", "timeout=1"}));
 
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   ASSERT_TRUE(capture.Start());
   capture.SelectSource("line_in");
   ASSERT_TRUE(WaitFor([&] { return capture.Device() == "line_in" && SourceState("line_in") == "RUNNING"; }))
@@ -370,7 +378,8 @@ TEST(PulseCapture, AMonitorIsCorkedWhileNothingPlaysIntoItsSink) {
   daemon.PointClientsHere();
   ASSERT_TRUE(daemon.AddSink("other"));
 
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   ASSERT_TRUE(capture.Start());
   ASSERT_TRUE(WaitFor([&] { return capture.State() == CaptureState::kRecording; })) << daemon.Log();
   EXPECT_TRUE(WaitFor([&] { return CorkedStreams() == "yes"; })) << CorkedStreams();
@@ -387,7 +396,7 @@ TEST(PulseCapture, AMonitorIsCorkedWhileNothingPlaysIntoItsSink) {
   // shows as corked), the stream is corked and answers silence, and the next sound is heard.
   Reading r;
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
-  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
   EXPECT_EQ(CorkedStreams(), "no");
   daemon.StopTone();
   ASSERT_TRUE(WaitFor([] { return !SomethingPlays(); }));
@@ -397,11 +406,11 @@ TEST(PulseCapture, AMonitorIsCorkedWhileNothingPlaysIntoItsSink) {
   }
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
-    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+    EXPECT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
     EXPECT_EQ(CorkedStreams(), "no");
     daemon.StopTone();
     EXPECT_TRUE(WaitFor([&] { return CorkedStreams() == "yes"; })) << CorkedStreams();
-    EXPECT_TRUE(IsSilent(r = Read(capture))) << Describe(r);
+    EXPECT_TRUE(IsSilent(r = Read(input.spectrum))) << Describe(r);
   }
 }
 
@@ -434,7 +443,8 @@ TEST(PulseCapture, UnderPipeWireTheFragmentIsOnePeriodAtTheRateOfTheGraph) {
   ASSERT_TRUE(daemon.ForceGraphRate(44100));
   ASSERT_TRUE(daemon.AddSink("card44", 44100));
 
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   ASSERT_TRUE(capture.Start());
   const struct {
     std::string source;
@@ -455,11 +465,12 @@ TEST(PulseCapture, AReaderStoppedForSecondsLosesNoSamples) {
   ASSERT_TRUE(daemon.Start()) << daemon.Log();
   daemon.PointClientsHere();
   ::testing::internal::CaptureStderr();
-  PulseCapture capture;
+  SoundInput input;
+  PulseCapture& capture = input.capture;
   ASSERT_TRUE(capture.Start());
   ASSERT_TRUE(daemon.PlayTone(1000, 3000, 60));
   Reading r;
-  ASSERT_TRUE(WaitFor([&] { return IsTone(r = Read(capture)); })) << Describe(r);
+  ASSERT_TRUE(WaitFor([&] { return IsTone(r = Read(input.spectrum)); })) << Describe(r);
   std::this_thread::sleep_for(std::chrono::seconds(1));
 
   const auto start = std::chrono::steady_clock::now();
@@ -487,7 +498,7 @@ TEST(PulseCapture, AReaderStoppedForSecondsLosesNoSamples) {
   EXPECT_NEAR(received / 22050.0, seconds, 0.5) << received << " samples in " << seconds << " s";
   EXPECT_EQ(lost.overruns + lost.holes, 0u);
   EXPECT_EQ(log.find("lost samples"), std::string::npos) << log;
-  EXPECT_TRUE(IsTone(r = Read(capture))) << Describe(r);
+  EXPECT_TRUE(IsTone(r = Read(input.spectrum))) << Describe(r);
 }
 
 }  // namespace
