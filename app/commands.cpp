@@ -209,18 +209,16 @@ void Commands::Language() {
   }
   ops_.SaveSettings(SavablePosition());
   ops_.ListEffects();
-  store_.SetState(EffectCombo, state_.EffectIndex);
   ops_.ApplyLanguage(name + ".lng");
 }
 
-void Commands::Effect() { ApplyEffectSelection(state_, store_, ops_, store_.State(EffectCombo)); }
+void Commands::Effect() { ApplyEffectSelection(store_, ops_); }
 
 void Commands::Preset() { ApplyPresetSelection(state_, store_, ops_); }
 
-// EffectIndex is left as it is; it follows at the next event of EffectCombo. A file that
-// names no effect in the current language is reported and changes nothing: the effect file
-// and the list in use stay (a file that cannot be read at all is reported when its effect
-// is loaded).
+// The new file's second item is selected and loaded. A file that names no effect in the
+// current language is reported and changes nothing: the effect file and the list in use stay
+// (a file that cannot be read at all is reported when its effect is loaded).
 void Commands::EffectFile() {
   const std::optional<std::string> path = ops_.OpenEffectFileDialog();
   if (!path) return;
@@ -235,7 +233,7 @@ void Commands::EffectFile() {
   }
   store_.ClearItems(EffectCombo);
   ops_.ListEffects();
-  store_.SetState(EffectCombo, 1);
+  store_.SelectNumber(EffectCombo, 1);
   ops_.LoadEffect(store_.Text(EffectCombo));
 }
 

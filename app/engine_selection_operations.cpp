@@ -27,7 +27,9 @@ void EngineSelectionOperations::LoadPreset() { glimmora::LoadPreset(state_, stor
 
 void EngineSelectionOperations::SavePreset() { glimmora::SavePreset(state_, store_); }
 
-void EngineSelectionOperations::LoadEffect(const std::string& name) { glimmora::LoadEffect(state_, store_, name); }
+void EngineSelectionOperations::LoadEffect(const std::string& name) {
+  glimmora::LoadListedEffect(state_, store_, name);
+}
 
 void EngineSelectionOperations::ListEffects() { glimmora::ListEffects(state_, store_); }
 

@@ -1,5 +1,6 @@
 // The list selections' operations as the engine thread runs them: straight on the channel
-// state, the indicators, the threshold and preset files and the effect loader.
+// state, the indicators, the threshold and preset files and the effect library in force
+// (loads never read the effect file; only a preset naming another effect file reads it).
 //
 // Thread: the engine thread (the hotkeys).
 #pragma once

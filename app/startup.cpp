@@ -132,13 +132,12 @@ void FillControls(AppContext& context) {
   }
 }
 
-// Step 15: the effect list of EffectFileName, item EffectIndex selected, that effect loaded.
+// Step 15: the effect library and list of EffectFileName, the selected item's effect loaded.
 void ListAndLoadEffects(AppContext& context) {
   context.effectFileMessage = std::make_unique<EffectFileMessageBox>(context.texts);
   context.state.EffectFileError = context.effectFileMessage.get();
   ListEffects(context.state, context.store);
-  context.store.SetState(EffectCombo, context.state.EffectIndex.load());
-  LoadEffect(context.state, context.store, context.store.ItemText(EffectCombo, context.store.State(EffectCombo)));
+  LoadEffect(context.state, context.store, context.store.Text(EffectCombo));
 }
 
 // Step 18: the band levels cleared, all channels off, and the thresholds zeroed in the modes

@@ -469,7 +469,7 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
       state.LanguageName = "English";
     }
     ListEffects(state, store);
-    state.EffectIndex = kEffectItem;
+    store.SelectNumber(EffectCombo, kEffectItem);
     LoadEffect(state, store, store.ItemText(EffectCombo, kEffectItem));
   }
 

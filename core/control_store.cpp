@@ -6,6 +6,13 @@
 #include "core/control_ids.h"
 
 namespace glimmora {
+namespace {
+
+// Lists whose selection is a number of its own, which a change of the items leaves as it is:
+// the light mode and the effect item (see SelectNumber).
+bool SelectsByNumber(int id) { return id == ModeCombo || id == EffectCombo; }
+
+}  // namespace
 
 ControlStore::ControlStore() : controls_(kMaxControlId + 1), changed_(kMaxControlId + 1, false) {
   for (const ControlRow& row : MainWindowControls()) {
@@ -137,7 +144,7 @@ void ControlStore::SetItemText(int id, int index, std::string_view text) {
       return;
     }
     c->items[index].assign(text);
-    if (c->value == index) c->value = -1;
+    if (c->value == index && !SelectsByNumber(id)) c->value = -1;
     first = MarkChanged(id);
   }
   Notify(first);
@@ -163,7 +170,7 @@ void ControlStore::ClearItems(int id) {
     Control* c = Find(id);
     if (!c || c->kind != ControlKind::DropDownList) return;
     c->items.clear();
-    c->value = -1;
+    if (!SelectsByNumber(id)) c->value = -1;
     first = MarkChanged(id);
   }
   Notify(first);
@@ -176,17 +183,10 @@ void ControlStore::ReplaceItems(int id, std::span<const std::string_view> texts)
     Control* c = Find(id);
     if (!c || c->kind != ControlKind::DropDownList) return;
     c->items.assign(texts.begin(), texts.end());
-    c->value = -1;
+    if (!SelectsByNumber(id)) c->value = -1;
     first = MarkChanged(id);
   }
   Notify(first);
-}
-
-std::optional<std::string> ControlStore::ItemTextOfCount(int id, int index, int count) const {
-  std::lock_guard lock(mutex_);
-  const Control* c = Find(id);
-  if (!c || static_cast<int>(c->items.size()) != count || index < 0 || index >= count) return std::nullopt;
-  return c->items[index];
 }
 
 int ControlStore::ItemCount(int id) const {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,8 +40,9 @@ class ControlStore {
   // the selection (-1); a toggle takes 1 for any non-zero value.
   void SetState(int id, int value);
   // A list's selection by number, kept as it is also when no item has that number (the
-  // window then shows none): the light mode, which a preset may give any number, lives in
-  // ModeCombo's selection.
+  // window then shows none): the light mode lives in ModeCombo's selection and the effect
+  // item in EffectCombo's, and a preset may give either any number. Changes of these two
+  // lists' items keep their selection.
   void SelectNumber(int id, int number);
 
   // A list's selected item's text (empty when nothing is selected), otherwise the control's
@@ -51,20 +51,19 @@ class ControlStore {
   void SetText(int id, std::string_view text);
 
   void AddItem(int id, std::string_view text);
-  // The item keeps its place; the selection is dropped when it is the item replaced.
+  // The item keeps its place; the selection is dropped when it is the item replaced (not
+  // the number of ModeCombo or EffectCombo).
   void SetItemText(int id, int index, std::string_view text);
   // Replaces the texts of the first items in one step, keeping the selection, so that no
   // reader ever sees the list without its selection while the texts change.
   void ReplaceItemTexts(int id, std::span<const std::string> texts);
+  // Clears the selection too (not the number of ModeCombo or EffectCombo).
   void ClearItems(int id);
-  // Replaces every item in one step and clears the selection, as ClearItems and AddItem for
-  // each would, but no reader ever sees the list half filled.
+  // Replaces every item in one step, as ClearItems and AddItem for each would, but no reader
+  // ever sees the list half filled.
   void ReplaceItems(int id, std::span<const std::string_view> texts);
   int ItemCount(int id) const;
   std::string ItemText(int id, int index) const;
-  // The item's text while the list holds exactly `count` items; none once it holds another
-  // number (refilled since the count was read).
-  std::optional<std::string> ItemTextOfCount(int id, int index, int count) const;
   std::vector<std::string> Items(int id) const;
 
   void SetTooltip(int id, std::string_view text);

@@ -99,7 +99,7 @@ constexpr std::array<ControlRow, 92> BuildTable() {
   t[n++] = Label(VersionLabel, "VersionLabel", 243, 264, 35, 18, "v.2.14", kBlue, Alignment::Left, false, true);
   t[n++] = List(PresetCombo, "PresetCombo", 181, 238, 75, 20, kTextPresetsTip, true);
   t[n++] = List(LanguageCombo, "LanguageCombo", 260, 238, 75, 20, kTextLanguageTip, true);
-  t[n++] = List(EffectCombo, "EffectCombo", 83, 238, 93, 20, kTextRunningLightsTip, false);
+  t[n++] = List(EffectCombo, "EffectCombo", 83, 238, 93, 20, kTextRunningLightsTip, false, 0);
   // Pin labels take the identifiers 46..63, alternating between the two columns.
   for (int id = PinLabelFirst; id <= PinLabelLast; ++id) {
     const int pin = id % 2 == 0 ? (id - 46) / 2 + 1 : (id - 47) / 2 + 10;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/effect_library.h"
 #include "core/effect_line_list.h"
 
 namespace glimmora {
@@ -48,9 +49,6 @@ struct ProcessState {
   std::atomic<int> UsbPresent{0};
   std::atomic<int> UsbWasOff{0};
 
-  // Signed 8-bit: the selected effect item. (The light-music mode is ModeCombo's selection
-  // in the control store.)
-  std::atomic<std::int8_t> EffectIndex{0};
   // "Running lights on the beat", 0/1: the effect steps on the beats of the music while the
   // tempo is confident. Set by the tray menu and by presets.
   std::atomic<int> EffectBeat{0};
@@ -78,8 +76,11 @@ struct ProcessState {
   std::string EffectFileName = "effect.sdu";  // guarded by namesMutex
   std::string ProgramDirectory;               // with its trailing separator; set once at start-up
 
-  // The loaded effect's lines (engine/effects.h), and the effect-file error message that
-  // LoadEffect shows; start-up sets it before the first LoadEffect, none shows nothing.
+  // The effect library in force, the loaded effect's lines (engine/effects.h), and the
+  // effect-file error message that a load shows; start-up sets it before the first load,
+  // none shows nothing. (The selected effect item is EffectCombo's selection in the control
+  // store, as the light mode is ModeCombo's.)
+  SharedEffectLibrary Effects;
   EffectLineList EffectLines;
   std::atomic<EffectFileMessage*> EffectFileError{nullptr};
 };

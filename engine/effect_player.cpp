@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/control_ids.h"
+#include "core/effect_library.h"
 #include "core/number_text.h"
 #include "engine/effects.h"
 
@@ -36,15 +37,13 @@ void EffectPlayer::FollowBeat(bool following, bool beat) {
 }
 
 void EffectPlayer::Select() {
-  const int count = store_.ItemCount(EffectCombo);
-  if (state_.EffectIndex.load(std::memory_order_relaxed) != count - 1) return;
   if (effectChangeCounter_ != 0) return;
+  const std::shared_ptr<const EffectLibrary> library = state_.Effects.Current();
+  const int count = library ? library->Count() : 0;
+  if (store_.State(EffectCombo) != count - 1) return;
   if (count < 3) return;
   std::uniform_int_distribution<int> item(1, count - 2);
-  // The list may have been refilled since it was counted; the next pass chooses then.
-  const std::optional<std::string> name = store_.ItemTextOfCount(EffectCombo, item(random_), count);
-  if (!name) return;
-  LoadEffect(state_, store_, *name);
+  LoadEffectOf(*library, state_, store_, library->Names()[item(random_)]);
   effectChangeCounter_ = following_ ? kRandomChangeBeats : kRandomChangePasses;
 }
 

@@ -1,5 +1,5 @@
-// The engine's part of the running-lights effects: the random choice of an effect while the
-// last item of EffectCombo is selected, and the effect step that shows the loaded effect's
+// The engine's part of the running-lights effects: the random choice of an effect of the
+// effect library while its last item is selected, and the effect step that shows the loaded effect's
 // lines one after another. Its counters live for the whole run and are never reset (not
 // when another effect is loaded, sound returns or the speed bar moves).
 //
@@ -47,8 +47,9 @@ class EffectPlayer {
   // a beat fell since the previous pass. While it follows, EffectChangeCounter falls by 1 on
   // each beat; on taking up the beat it is cut to at most kRandomChangeBeats.
   void FollowBeat(bool following, bool beat);
-  // Every pass: with the last item selected and the counter at 0, loads an item chosen at
-  // random from the second to the last but one. Fewer than three items give no choice.
+  // Every pass: with the last item of the effect library in force selected (EffectCombo's
+  // selection) and the counter at 0, loads an item of the library chosen at random from the
+  // second to the last but one. Fewer than three items give no choice; no file is read.
   void Select();
   // A pass that lets the effect play: waits out a delay line's pause, then the speed's
   // count-down, then takes the next line (a step line is returned, to set channels 1..18 and
@@ -63,7 +64,7 @@ class EffectPlayer {
   std::int8_t EffectChangeCounter() const { return effectChangeCounter_; }
 
  private:
-  // Takes the list LoadEffect put in force since the last look, positioned on its last line.
+  // Takes the list a load put in force since the last look, positioned on its last line.
   void TakeReplacedList();
   static EffectLine LineOf(const std::string& line);
 

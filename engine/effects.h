@@ -1,17 +1,11 @@
 // Running-lights effects from the effect file (EffectFileName, opened in the working
-// directory): the effect names of the current language for EffectCombo, and the loading of
-// one effect's step and delay lines into the effect line list. The engine plays the list
-// (engine/effect_player.h).
+// directory): reading it into the effect library (core/effect_library.h) with EffectCombo
+// listing the library's names, and loading one effect's step and delay lines from the
+// library into the effect line list. The engine plays the list (engine/effect_player.h).
 //
-// The file is read as lines ending at CR, LF, CR LF, a zero byte or the end of the file,
-// compared byte for byte. A line equal to LanguageName introduces an effect name (the next
-// line), as does a line equal to its Windows-1251 form when the name is UTF-8 (the name of a
-// language file on a Linux desktop); a line equal to the name being loaded starts that
-// effect's lines: "speed=N" sets EffectSpeedBar, lines beginning with "0", "1" or "delay="
-// are taken, and the first other line after a taken one ends the effect.
-//
-// Thread: ListEffects and LoadEffect on the main thread and on the engine thread (LoadEffect
-// for the random choice, both for a preset chosen by its hotkey).
+// Thread: ListEffects, CountEffects and LoadEffect read the file and run on the main thread
+// (the next-preset hotkey lists a preset's own effect file on the engine thread);
+// LoadListedEffect reads only the library in force and runs on either thread.
 #pragma once
 
 #include <string>
@@ -20,9 +14,14 @@ namespace glimmora {
 
 struct ProcessState;
 class ControlStore;
+class EffectLibrary;
 
-// Fills EffectCombo with the effect names of the current language, in file order. An
-// unreadable file leaves the list as it is, silently.
+// Reads the effect file into a new library for the current language and puts it in force;
+// an unreadable file gives a library whose loads fail, with the names of the one before.
+void ReadEffectLibrary(ProcessState& state);
+
+// ReadEffectLibrary, then EffectCombo filled with the library's names, in file order; the
+// selection stays. An unreadable file leaves the list as it is, silently.
 void ListEffects(ProcessState& state, ControlStore& store);
 
 // The number of effects the file `fileName` names for `languageName`, as ListEffects would
@@ -30,8 +29,15 @@ void ListEffects(ProcessState& state, ControlStore& store);
 int CountEffects(const std::string& fileName, const std::string& languageName);
 
 // Replaces the effect line list with the lines of the effect called `name` (Windows-1251
-// bytes); no line equal to the name leaves the list empty. An unreadable file leaves it empty
-// and shows the effect-file error message (ProcessState::EffectFileError).
+// bytes) in the library in force; no line equal to the name leaves the list empty. A library
+// of an unreadable file leaves it empty and shows the effect-file error message
+// (ProcessState::EffectFileError). No library in force gives the empty list.
+void LoadListedEffect(ProcessState& state, ControlStore& store, const std::string& name);
+// The same from `library`.
+void LoadEffectOf(const EffectLibrary& library, ProcessState& state, ControlStore& store, const std::string& name);
+
+// LoadListedEffect, after reading the file into the library first when none is in force yet
+// (start-up lists the file before any load).
 void LoadEffect(ProcessState& state, ControlStore& store, const std::string& name);
 
 }  // namespace glimmora

@@ -1,6 +1,5 @@
 #include "engine/list_selections.h"
 
-#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -42,12 +41,13 @@ void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode)
   ops.ClearBandLevels();
 }
 
-// A list without a selection (an event of an empty list) keeps the last valid EffectIndex,
-// so that -1 never reaches the preset.
-void ApplyEffectSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops, int index) {
-  if (index >= 0) state.EffectIndex = static_cast<std::int8_t>(index);
+// A selection that names no item (an event of an empty list) loads as no selection would,
+// and stays for the preset.
+void ApplyEffectSelection(const ControlStore& store, SelectionOperations& ops) {
+  const int selected = store.State(EffectCombo);
+  const bool named = selected >= 0 && selected < store.ItemCount(EffectCombo);
   ops.SetChannel(0, 0);
-  LoadEffectOfItem(store, ops, index);
+  LoadEffectOfItem(store, ops, named ? selected : -1);
 }
 
 void ApplyPresetSelection(ProcessState& state, ControlStore& store, SelectionOperations& ops) {
@@ -72,9 +72,7 @@ void ApplyPresetSelection(ProcessState& state, ControlStore& store, SelectionOpe
   ops.SetChannel(0, 0);
   ops.ClearBandLevels();
   if (EffectFileNameOf(state) != effectFileBefore) ops.ListEffects();
-  const int effect = state.EffectIndex;
-  store.SetState(EffectCombo, effect);
-  LoadEffectOfItem(store, ops, effect);
+  LoadEffectOfItem(store, ops, store.State(EffectCombo));
 }
 
 }  // namespace glimmora

@@ -26,7 +26,8 @@ class SelectionOperations {
   virtual void LoadPreset() = 0;
   virtual void SavePreset() = 0;
   virtual void LoadEffect(const std::string& name) = 0;
-  // Fills EffectCombo with the effect names of EffectFileName (engine/effects.h).
+  // Reads EffectFileName into the effect library and fills EffectCombo with its names
+  // (engine/effects.h).
   virtual void ListEffects() = 0;
 };
 
@@ -35,16 +36,17 @@ class SelectionOperations {
 // (only in mode 1) and marked unloaded; the band levels are cleared.
 void ApplyModeSelection(ProcessState& state, SelectionOperations& ops, int mode);
 
-// EffectIndex := index (kept when the index is -1, no selection), all channels off, and the
-// effect of that item loaded; the last item (random effects) loads "None".
-void ApplyEffectSelection(ProcessState& state, const ControlStore& store, SelectionOperations& ops, int index);
+// After an item was selected in EffectCombo (its selection is the effect item in force): all
+// channels off, and the effect of that item loaded; the last item (random effects) loads
+// "None".
+void ApplyEffectSelection(const ControlStore& store, SelectionOperations& ops);
 
 // Switches to the preset named by PresetCombo's text unless it is PresetName already: the
 // settings in force go into the preset being left, the new one is loaded with its
-// thresholds (mode 1) or zeroed thresholds, all channels off, band levels cleared. Then the
-// preset's effect is selected in EffectCombo and loaded, so that the list shows what plays
-// and the next effect hotkey steps from there; a preset naming another effect file has the
-// list filled from that file first.
+// thresholds (mode 1) or zeroed thresholds, all channels off, band levels cleared. The
+// preset selects its effect item in EffectCombo, which is loaded, so that the list shows
+// what plays and the next effect hotkey steps from there; a preset naming another effect
+// file has the list filled from that file first.
 void ApplyPresetSelection(ProcessState& state, ControlStore& store, SelectionOperations& ops);
 
 }  // namespace glimmora

@@ -41,9 +41,8 @@ void Hotkeys::NextMode() {
 void Hotkeys::NextEffect() {
   const int count = store_.ItemCount(EffectCombo);
   if (count == 0) return;
-  const int index = NextItem(state_.EffectIndex, count);
-  store_.SetState(EffectCombo, index);
-  ApplyEffectSelection(state_, store_, ops_, index);
+  store_.SelectNumber(EffectCombo, NextItem(store_.State(EffectCombo), count));
+  ApplyEffectSelection(store_, ops_);
   ops_.ClearBandLevels();
 }
 

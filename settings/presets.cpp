@@ -87,7 +87,7 @@ void LoadPreset(ProcessState& state, ControlStore& store) {
   store.SetState(BrightBar, ReadNumber(file, "Bright"));
   store.SetState(StepBar, ReadNumber(file, "Step"));
   const auto mode = static_cast<std::int8_t>(ReadNumber(file, "EFFECT CMU"));
-  state.EffectIndex = static_cast<std::int8_t>(ReadNumber(file, "EFFECT SDU"));
+  const auto effect = static_cast<std::int8_t>(ReadNumber(file, "EFFECT SDU"));
   std::string effectFile = file.ReadText("EFFECT FILE", "effect.sdu");
   store.SetState(EffectSpeedBar, file.ReadInteger("EFFECT DELAY", kDefaultEffectDelay));
   state.EffectBeat = ReadNumber(file, kEffectBeatKey) != 0 ? 1 : 0;
@@ -96,6 +96,7 @@ void LoadPreset(ProcessState& state, ControlStore& store) {
     state.EffectFileName = std::move(effectFile);
   }
   store.SelectNumber(ModeCombo, mode);
+  store.SelectNumber(EffectCombo, effect);
 }
 
 void SavePreset(const ProcessState& state, const ControlStore& store) {
@@ -114,7 +115,7 @@ void SavePreset(const ProcessState& state, const ControlStore& store) {
   WriteNumber(file, "Level", state.LevelValue);
   WriteNumber(file, "ARU", state.AruValue);
   WriteNumber(file, "EFFECT CMU", store.State(ModeCombo));
-  WriteNumber(file, "EFFECT SDU", state.EffectIndex);
+  WriteNumber(file, "EFFECT SDU", store.State(EffectCombo));
   file.WriteText("EFFECT FILE", effectFile);
   file.WriteInteger("EFFECT DELAY", store.State(EffectSpeedBar));
   // Written only when on, or to switch off a preset that has it on, so that the files of a

@@ -20,8 +20,9 @@ void FillPresetCombo(ProcessState& state, ControlStore& store);
 void FillLanguageCombo(ProcessState& state, ControlStore& store);
 
 // Loads the preset named by PresetCombo's text into LevelBar, AruBar, BrightBar, StepBar,
-// the light mode (ModeCombo's selection), EffectIndex, EffectFileName, EffectSpeedBar and EffectBeat. Bars clamp;
-// the mode and effect index keep the low 8 bits. A missing file changes nothing.
+// the light mode (ModeCombo's selection), the effect item (EffectCombo's selection),
+// EffectFileName, EffectSpeedBar and EffectBeat. Bars clamp; the mode and effect item keep
+// the low 8 bits. A missing file changes nothing.
 void LoadPreset(ProcessState& state, ControlStore& store);
 // Saves the settings in force under PresetName; the level and ARU are the engine's copies
 // LevelValue and AruValue. With no preset (an empty name) nothing is saved.

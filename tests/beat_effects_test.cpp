@@ -140,7 +140,7 @@ TEST(EffectOnTheBeat, SwitchedOffTheOutputsAreTheSameAsWithoutBeats) {
 TEST(EffectOnTheBeat, RandomChoiceEverySixteenBeats) {
   BeatRig beat("\nFirst\n1\n\nMiddle\n01\n\nRandom\nFX\n001\n");
   ListEffects(beat.rig.state, beat.rig.store);
-  beat.rig.state.EffectIndex = 2;
+  beat.rig.store.SelectNumber(EffectCombo, 2);
   beat.Pass(true);
   EXPECT_EQ(*beat.rig.state.EffectLines.Current().lines, std::vector<std::string>{"01"});
   EXPECT_EQ(beat.rig.engine.EffectChangeCounter(), 16);

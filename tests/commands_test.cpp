@@ -126,7 +126,7 @@ const Case kCases[] = {
     {"language selection",
      [](Fixture& f) {
        f.store.SetState(LanguageCombo, 0);
-       f.state.EffectIndex = 2;
+       f.store.SelectNumber(EffectCombo, 2);
      },
      Control(LanguageCombo, ListSelectionChanged),
      {"SaveSettings 12 34", "ListEffects", "ApplyLanguage English.lng"}},
@@ -296,7 +296,7 @@ TEST(Commands, PresetChangeWithEmptyNameSavesIntoTheNamelessPreset) {
 TEST(Commands, LanguageSetsNameAndReselectsTheEffect) {
   Fixture f;
   f.store.SetState(LanguageCombo, 1);
-  f.state.EffectIndex = 2;
+  f.store.SelectNumber(EffectCombo, 2);
   f.ops.onListEffects = [&f] {
     f.store.ClearItems(EffectCombo);
     for (const char* effect : {"A", "B", "C", "D"}) f.store.AddItem(EffectCombo, effect);
@@ -307,20 +307,20 @@ TEST(Commands, LanguageSetsNameAndReselectsTheEffect) {
   EXPECT_EQ(f.ops.calls.back(), "ApplyLanguage De.lng");
 }
 
-TEST(Commands, AnEffectEventWithoutASelectionKeepsTheLastEffectIndex) {
+TEST(Commands, AnEffectEventOnAnEmptyListKeepsTheSelectedNumber) {
   // A focus event on the list emptied by a missing effect file: the last item loads "None",
   // whose message tells the file is missing, but -1 never becomes the preset's effect.
   Fixture f;
   f.store.ClearItems(EffectCombo);
-  f.state.EffectIndex = 4;
+  f.store.SelectNumber(EffectCombo, 4);
   f.loop.Handle(Control(EffectCombo, ListFocusGained));
-  EXPECT_EQ(f.state.EffectIndex, 4);
+  EXPECT_EQ(f.store.State(EffectCombo), 4);
   EXPECT_EQ(f.ops.calls, (Calls{"SetChannel 0 0", "LoadEffect None"}));
 }
 
 TEST(Commands, EffectFileKeepsOnlyTheNameAndLoadsTheSecondItem) {
   Fixture f;
-  f.state.EffectIndex = 0;
+  f.store.SelectNumber(EffectCombo, 0);
   f.ops.dialogPath = "/home/user/lights/party.sdu";
   f.ops.onListEffects = [&f] {
     for (const char* effect : {"First", "Second", "None"}) f.store.AddItem(EffectCombo, effect);
@@ -329,7 +329,6 @@ TEST(Commands, EffectFileKeepsOnlyTheNameAndLoadsTheSecondItem) {
   EXPECT_EQ(f.state.EffectFileName, "party.sdu");
   EXPECT_EQ(f.store.ItemCount(EffectCombo), 3);  // the old items were removed first
   EXPECT_EQ(f.store.State(EffectCombo), 1);
-  EXPECT_EQ(f.state.EffectIndex, 0);
   EXPECT_EQ(f.ops.calls, (Calls{"OpenEffectFileDialog", "ListEffects", "LoadEffect Second"}));
 }
 
@@ -370,7 +369,7 @@ TEST(Commands, APresetSelectsAndLoadsItsEffect) {
     f.store.SetState(EffectCombo, 0);
     f.store.SetState(PresetCombo, 1);
     f.ops.onLoadPreset = [&] {
-      f.state.EffectIndex = static_cast<std::int8_t>(c.effect);
+      f.store.SelectNumber(EffectCombo, c.effect);
       f.state.EffectFileName = c.file;
     };
     f.ops.onListEffects = [&f] {

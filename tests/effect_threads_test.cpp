@@ -45,7 +45,7 @@ TEST(EffectThreads, TheEngineStepsWhileTheMainThreadLoadsEffects) {
     rig.store.SetState(EffectSpeedBar, round % 3);
     if (round % 50 == 0) ListEffects(rig.state, rig.store);
     // Now and then the engine chooses at random for a while.
-    rig.state.EffectIndex = static_cast<std::int8_t>(round / 100 % 2 == 0 ? 0 : 3);
+    rig.store.SelectNumber(EffectCombo, round / 100 % 2 == 0 ? 0 : 3);
     if (round % 10 == 0) rig.engine.WaitForPassEnd();
   }
   stop = true;

@@ -237,7 +237,7 @@ TEST(EffectSelection, TheLastItemLoadsAMiddleItemEverySeventyPasses) {
   EffectRig effect("\nFirst\n1\n\nMiddle\n01\n\nRandom\n");
   ListEffects(effect.rig.state, effect.rig.store);
   ASSERT_EQ(effect.Items(), (std::vector<std::string>{"First", "Middle", "Random"}));
-  effect.rig.state.EffectIndex = 2;
+  effect.rig.store.SelectNumber(EffectCombo, 2);
   effect.Pass();
   EXPECT_EQ(effect.Loaded(), Lines{"01"});
   EXPECT_EQ(effect.rig.engine.EffectChangeCounter(), 70);
@@ -251,7 +251,7 @@ TEST(EffectSelection, TheLastItemLoadsAMiddleItemEverySeventyPasses) {
 TEST(EffectSelection, NeverTheFirstOrTheLastItemAndNothingBelowThreeItems) {
   EffectRig effect("\nA\n1\n\nB\n01\n\nC\n001\n\nD\n0001\n\nE\n00001\n", "", 7);
   ListEffects(effect.rig.state, effect.rig.store);
-  effect.rig.state.EffectIndex = 4;
+  effect.rig.store.SelectNumber(EffectCombo, 4);
   std::set<std::string> chosen;
   for (int pass = 0; pass < 70 * 60; ++pass) {
     effect.Pass();
@@ -262,7 +262,7 @@ TEST(EffectSelection, NeverTheFirstOrTheLastItemAndNothingBelowThreeItems) {
   for (int count : {0, 1, 2}) {
     EffectRig few("\nA\n1\n");
     for (int i = 0; i < count; ++i) few.rig.store.AddItem(EffectCombo, "A");
-    few.rig.state.EffectIndex = static_cast<std::int8_t>(count - 1);
+    few.rig.store.SelectNumber(EffectCombo, count - 1);
     few.Pass();
     EXPECT_EQ(few.rig.engine.EffectChangeCounter(), 0) << count;
     EXPECT_TRUE(few.Loaded().empty()) << count;
@@ -275,7 +275,7 @@ TEST(EffectSelection, NeverTheFirstOrTheLastItemAndNothingBelowThreeItems) {
 TEST(EffectSelection, ARefillOfTheListNeverLooksLikeTheRandomItem) {
   EffectRig effect("\nA\n1\n\nB\n01\n\nC\n001\n\nD\n0001\n\nE\n00001\n\nRandom\n");
   ListEffects(effect.rig.state, effect.rig.store);
-  effect.rig.state.EffectIndex = 2;
+  effect.rig.store.SelectNumber(EffectCombo, 2);
   effect.Load("C");
   const std::uint64_t loaded = effect.rig.state.EffectLines.Generation();
   int passes = 0;
@@ -300,7 +300,8 @@ TEST(EffectSelection, ARandomChoiceFromAMissingFileShowsTheMessageEachTime) {
   EffectRig effect("\nA\n1\n\nB\n01\n\nC\n");
   ListEffects(effect.rig.state, effect.rig.store);
   std::remove("effect.sdu");
-  effect.rig.state.EffectIndex = 2;
+  ListEffects(effect.rig.state, effect.rig.store);
+  effect.rig.store.SelectNumber(EffectCombo, 2);
   for (int pass = 0; pass < 141; ++pass) effect.Pass();
   EXPECT_EQ(effect.message.shown.load(), 3);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/control_ids.h"
+#include "engine/effects.h"
 #include "tests/doubles/engine_rig.h"
 #include "tests/support/crlf_lines.h"
 #include "tests/support/temp_directory.h"
@@ -131,12 +132,10 @@ TEST(Hotkeys, NextEffectWrapsAtTheLastItemOfTheList) {
   for (const auto& c : cases) {
     EngineRig rig;
     for (int i = 0; i < c.items; ++i) rig.store.AddItem(EffectCombo, "effect " + std::to_string(i));
-    rig.state.EffectIndex = static_cast<std::int8_t>(c.index);
-    rig.store.SetState(EffectCombo, c.index);
+    rig.store.SelectNumber(EffectCombo, c.index);
     rig.keys.Hold(kShiftAltF8);
     rig.engine.Pass();
-    EXPECT_EQ(rig.state.EffectIndex, c.next) << c.items << " items, from " << c.index;
-    EXPECT_EQ(rig.store.State(EffectCombo), c.items > 0 ? c.next : -1) << c.items << " items, from " << c.index;
+    EXPECT_EQ(rig.store.State(EffectCombo), c.next) << c.items << " items, from " << c.index;
   }
 }
 
@@ -144,16 +143,16 @@ TEST(Hotkeys, NextEffectWrapsAtTheLastItemOfTheList) {
 // last item (random effects) loads "None".
 TEST_F(HotkeysTest, NextEffectLoadsTheEffectOfTheNewItem) {
   WriteFileBytes("effect.sdu", "Run\n1\nWave\n01\nNone\n001\n");
+  ReadEffectLibrary(rig.state);
   for (const char* effect : {"Run", "Wave", "Random"}) rig.store.AddItem(EffectCombo, effect);
-  rig.state.EffectIndex = 0;
-  rig.store.SetState(EffectCombo, 0);
+  rig.store.SelectNumber(EffectCombo, 0);
   const struct {
     int index;
     const char* line;
   } presses[] = {{1, "01"}, {2, "001"}, {0, "1"}};
   for (const auto& p : presses) {
     Pass(kShiftAltF8);
-    EXPECT_EQ(rig.state.EffectIndex, p.index);
+    EXPECT_EQ(rig.store.State(EffectCombo), p.index);
     EXPECT_EQ(*rig.state.EffectLines.Current().lines, std::vector<std::string>{p.line}) << "item " << p.index;
     Pass("");
   }
@@ -166,8 +165,7 @@ TEST_F(HotkeysTest, TheNextPresetSelectsAndLoadsItsEffectFromItsOwnEffectFile) {
   WriteFileBytes("B.patt", "EFFECT CMU = 0\r\nEFFECT SDU = 1\r\nEFFECT FILE = other.sdu\r\n");
   ShowPresets({"A", "B"}, 0, "A");
   for (const char* effect : {"Run", "Wave", "Random"}) rig.store.AddItem(EffectCombo, effect);
-  rig.store.SetState(EffectCombo, 0);
-  rig.state.EffectIndex = 0;
+  rig.store.SelectNumber(EffectCombo, 0);
 
   Pass(kShiftAltF6);
   EXPECT_EQ(rig.state.PresetName, "B");
@@ -185,12 +183,12 @@ TEST_F(HotkeysTest, AllThreePressedTogetherActInTheOrderF6F7F8) {
   ShowPresets({"A", "B"}, 0, "A");
   for (const char* effect : {"Run", "Wave", "Random"}) rig.store.AddItem(EffectCombo, effect);
   rig.store.SelectNumber(ModeCombo, 2);
-  rig.state.EffectIndex = 1;
+  rig.store.SelectNumber(EffectCombo, 1);
 
   Pass("shift alt f6 f7 f8");
   EXPECT_EQ(rig.state.PresetName, "B");
   EXPECT_EQ(rig.store.State(ModeCombo), 5);
-  EXPECT_EQ(rig.state.EffectIndex, 1);
+  EXPECT_EQ(rig.store.State(EffectCombo), 1);
 }
 
 TEST_F(HotkeysTest, AHeldCombinationActsOnceAndAgainAfterRelease) {
@@ -236,15 +234,15 @@ TEST(Hotkeys, EachQuickChordStepsOnce) {
       rig.store.AddItem(EffectCombo, name);
     }
     WriteFileBytes("effect.sdu", effects);
-    rig.state.EffectIndex = 0;
-    rig.store.SetState(EffectCombo, 0);
+    ReadEffectLibrary(rig.state);
+    rig.store.SelectNumber(EffectCombo, 0);
     rig.keys.Hold(c.held);
     for (int chords = 0; chords < 20;) {
       for (int n = 0; n < c.chordsPerPass; ++n, ++chords) rig.keys.Tap(c.tapped);
       rig.engine.Pass();
     }
     rig.engine.Pass();
-    EXPECT_EQ(static_cast<int>(rig.state.EffectIndex), 20) << "20 chords, 20 steps";
+    EXPECT_EQ(rig.store.State(EffectCombo), 20) << "20 chords, 20 steps";
     EXPECT_EQ(rig.state.ChannelOn[3].load(), 1) << "the effect of item 20 (its line 001) plays";
   }
 }

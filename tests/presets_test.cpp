@@ -55,7 +55,7 @@ TEST_F(PresetsTest, NewPresetFileHoldsTheEightKeysInOrder) {
   state.LevelValue = 44;
   state.AruValue = 12;
   store.SelectNumber(ModeCombo, 2);
-  state.EffectIndex = -3;
+  store.SelectNumber(EffectCombo, -3);
   state.EffectFileName = "disco.sdu";
   store.SetState(EffectSpeedBar, 4);
   SavePreset(state, store);
@@ -67,7 +67,7 @@ TEST_F(PresetsTest, NewPresetFileHoldsTheEightKeysInOrder) {
 TEST_F(PresetsTest, PresetWithOnlyLevel) {
   WriteFileBytes("calm.patt", "Level=10\r\n");
   store.SelectNumber(ModeCombo, 3);
-  state.EffectIndex = 4;
+  store.SelectNumber(EffectCombo, 4);
   state.EffectFileName = "other.sdu";
   store.SetState(BrightBar, 7);
   ShowPreset("calm");
@@ -77,7 +77,7 @@ TEST_F(PresetsTest, PresetWithOnlyLevel) {
   EXPECT_EQ(store.State(BrightBar), 0);
   EXPECT_EQ(store.State(StepBar), 0);
   EXPECT_EQ(store.State(ModeCombo), 0);
-  EXPECT_EQ(state.EffectIndex, 0);
+  EXPECT_EQ(store.State(EffectCombo), 0);
   EXPECT_EQ(state.EffectFileName, "effect.sdu");
   EXPECT_EQ(store.State(EffectSpeedBar), 2);
   EXPECT_EQ(store.State(ModeCombo), 0);
@@ -90,7 +90,7 @@ TEST_F(PresetsTest, ConversionsTruncationAndClamping) {
   LoadPreset(state, store);
   EXPECT_EQ(store.State(ModeCombo), 3);
   EXPECT_EQ(store.State(EffectSpeedBar), 0);  // the C-library rule knows no "$"
-  EXPECT_EQ(state.EffectIndex, -56);          // low 8 bits, signed
+  EXPECT_EQ(store.State(EffectCombo), -56);   // low 8 bits, signed
   EXPECT_EQ(store.State(LevelBar), 60);
   EXPECT_EQ(store.State(StepBar), 0);
   EXPECT_EQ(store.State(BrightBar), 0);

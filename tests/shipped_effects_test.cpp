@@ -84,8 +84,8 @@ TEST(ShippedEffects, ThePresetsSelectItemsThatExist) {
     store.SetState(PresetCombo, 0);
     LoadPreset(state, store);
     ListEffects(state, store);
-    EXPECT_GE(state.EffectIndex.load(), 0) << preset;
-    EXPECT_LT(state.EffectIndex.load(), store.ItemCount(EffectCombo)) << preset;
+    EXPECT_GE(store.State(EffectCombo), 0) << preset;
+    EXPECT_LT(store.State(EffectCombo), store.ItemCount(EffectCombo)) << preset;
   }
 }
 

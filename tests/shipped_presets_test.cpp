@@ -39,7 +39,7 @@ std::string Write(const ShippedPreset& preset) {
   state.LevelValue = preset.level;
   state.AruValue = preset.aru;
   store.SelectNumber(ModeCombo, static_cast<std::int8_t>(preset.mode));
-  state.EffectIndex = static_cast<std::int8_t>(preset.effect);
+  store.SelectNumber(EffectCombo, preset.effect);
   store.SetState(EffectSpeedBar, preset.speed);
   SavePreset(state, store);
   return std::string(preset.name) + ".patt";
