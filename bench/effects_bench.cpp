@@ -3,7 +3,10 @@
 //    channels switch one after another with a 4 ms pause after each, the longest pass the
 //    engine makes;
 //  - BM_RandomChoiceLoad: LoadEffect of the last effect of the shipped effect.sdu from the run
-//    folder, which a random choice adds to its pass (the whole file is read every time).
+//    folder, which a random choice adds to its pass (taken from the library read at the
+//    listing: the library's lines are searched, the file is not read);
+//  - BM_ListEffects: reading the shipped effect.sdu into a library and the list, which a
+//    change of the effect file or the language costs the main thread.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -63,6 +66,21 @@ void BM_RandomChoiceLoad(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_RandomChoiceLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_ListEffects(benchmark::State& bench) {
+  TempWorkingDirectory folder;
+  if (!testing::MakeRunFolder(folder.Path())) {
+    bench.SkipWithError("the run folder could not be assembled");
+    return;
+  }
+  ProcessState state;
+  ControlStore store;
+  for (auto _ : bench) {
+    ListEffects(state, store);
+    benchmark::DoNotOptimize(store.ItemCount(EffectCombo));
+  }
+}
+BENCHMARK(BM_ListEffects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace glimmora

@@ -1,6 +1,6 @@
 // The effect-file error message (caption "ac56", text "ac57", an OK button and the error
-// icon), shown when LoadEffect cannot read the effect file. The program shows it on the GUI
-// thread (ui/effect_file_message_box.h); tests count it.
+// icon), shown when an effect is loaded while the effect file could not be read. The program
+// shows it on the GUI thread (ui/effect_file_message_box.h); tests count it.
 //
 // Thread: Show from any thread; WaitWhileShown from the thread that asked, outside any lock.
 #pragma once

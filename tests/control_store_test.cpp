@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
 #include <thread>
 
 #include "core/control_ids.h"
@@ -51,6 +53,29 @@ TEST(ControlStore, ListsHaveItemsAndSelection) {
   EXPECT_EQ(store.Text(PresetCombo), "One");
 }
 
+// The light mode and the effect item are numbers of their own: a refill, a clearing or a new
+// text of their list keeps them, where another list loses its selection.
+TEST(ControlStore, TheModeAndTheEffectItemOutliveChangesOfTheirItems) {
+  const std::string_view two[] = {"A", "B"};
+  const struct {
+    const char* change;
+    std::function<void(ControlStore&, int)> apply;
+  } changes[] = {
+      {"refilled", [&two](ControlStore& s, int id) { s.ReplaceItems(id, two); }},
+      {"cleared", [](ControlStore& s, int id) { s.ClearItems(id); }},
+      {"selected item renamed", [](ControlStore& s, int id) { s.SetItemText(id, 1, "b"); }},
+  };
+  for (const auto& c : changes) {
+    for (int id : {ModeCombo, EffectCombo, PresetCombo}) {
+      ControlStore store;
+      for (const char* item : {"x", "y", "z"}) store.AddItem(id, item);
+      store.SetState(id, 1);
+      c.apply(store, id);
+      EXPECT_EQ(store.State(id), id == PresetCombo ? -1 : 1) << c.change << ", list " << id;
+    }
+  }
+}
+
 TEST(ControlStore, CreationStatesComeFromTheTable) {
   ControlStore store;
   EXPECT_EQ(store.State(ThresholdBar1), 15);
@@ -58,6 +83,7 @@ TEST(ControlStore, CreationStatesComeFromTheTable) {
   EXPECT_EQ(store.State(StepBar), 40);
   EXPECT_EQ(store.Text(UsbStatusLabel), "USBOFF");
   EXPECT_EQ(store.TextColour(UsbStatusLabel), 255u);
+  EXPECT_EQ(store.State(EffectCombo), 0) << "the first effect item until a preset names another";
 }
 
 TEST(ControlStore, ChangesAreCoalescedIntoOneNotification) {

@@ -51,6 +51,8 @@ constexpr const char* kWindowTitle = "Glimmora";
 constexpr const char* kErrorCaption = "Ошибка!";
 constexpr const char* kOpenFileTitle = "Открыть файл";
 constexpr int kLoadEffectsButtonX = 87, kLoadEffectsButtonY = 5;
+constexpr int kExpandButtonX = 119, kExpandButtonY = 260;
+constexpr int kLanguageComboX = 260, kLanguageComboY = 238;
 // Indicator k's lamp: x = 10 + 9 (k - 1) + 4, y = 35 + 10 in the window.
 constexpr std::uint32_t kLampOff = 0xBBBBBB;
 constexpr std::uint32_t kLampOn = 0xFF0000;
@@ -150,10 +152,17 @@ TEST_F(EffectsEndToEnd, RandomEffectsFromAVanishedFileAskAgainAndExitStillWorks)
   ASSERT_TRUE(Holds(ReadFileBytes(run_ + "/Party.patt").value_or(""), "EFFECT SDU = 18"));
   ASSERT_NO_FATAL_FAILURE(StartIntoTheTray());
   // The tray icon may dock before start-up has read the effect file; once a lamp is lit the
-  // engine plays effects from the file, and only then does the file vanish.
+  // engine plays effects from the file, and only then does the file vanish. The engine takes
+  // its effects from the file as read at the last listing, so the language is chosen again
+  // (Russian, keeping the message's caption) to list the vanished file.
   const XWindow window = ShowWindow();
   ASSERT_TRUE(WaitFor([&] { return Lamps(window, "effects_random").find('1') != std::string::npos; })) << "no lamp lit";
   std::filesystem::remove(run_ + "/effect.sdu");
+  x_.Press(window.x + kExpandButtonX + 10, window.y + kExpandButtonY + 10, 1);
+  ASSERT_TRUE(WaitFor([&] { return Viewable(kWindowTitle) && Viewable(kWindowTitle)->width == 340; }));
+  x_.Press(window.x + kLanguageComboX + 30, window.y + kLanguageComboY + 10, 1);
+  std::this_thread::sleep_for(500ms);
+  x_.Key("R Return");
   for (int shown = 1; shown <= 2; ++shown) {
     // The next random choice comes 70 passes on; while an effect plays, a pass that shows a
     // step line lasts about 77 ms, so the first message may take several seconds.

@@ -296,6 +296,33 @@ TEST(EffectSelection, ARefillOfTheListNeverLooksLikeTheRandomItem) {
   EXPECT_EQ(effect.rig.store.ItemCount(EffectCombo), 6);
 }
 
+// The random choice is an index into the library the main thread read at the last listing:
+// the engine never reads the file, and a listing for another language (or file) gives it the
+// new library, the selection kept.
+TEST(EffectSelection, TheRandomChoiceTakesTheLibraryOfTheLastListing) {
+  const std::string file =
+      "\nFirst\n1\n\nMiddle\n01\n\nRandom\n"
+      "English\nFirst EN\nEnglish\nMiddle EN\n001\nEnglish\nRandom EN\n";
+  EffectRig effect(file);
+  ListEffects(effect.rig.state, effect.rig.store);
+  std::remove("effect.sdu");
+  effect.rig.store.SelectNumber(EffectCombo, 2);
+  effect.Pass();
+  EXPECT_EQ(effect.Loaded(), Lines{"01"});
+  EXPECT_EQ(effect.message.shown.load(), 0) << "the removed file was read";
+
+  WriteFileBytes("effect.sdu", file);
+  {
+    std::lock_guard lock(effect.rig.state.namesMutex);
+    effect.rig.state.LanguageName = "English";
+  }
+  ListEffects(effect.rig.state, effect.rig.store);
+  EXPECT_EQ(effect.Items(), (std::vector<std::string>{"First EN", "Middle EN", "Random EN"}));
+  EXPECT_EQ(effect.rig.store.State(EffectCombo), 2);
+  for (int pass = 0; pass < 70; ++pass) effect.Pass();
+  EXPECT_EQ(effect.Loaded(), Lines{"001"});
+}
+
 TEST(EffectSelection, ARandomChoiceFromAMissingFileShowsTheMessageEachTime) {
   EffectRig effect("\nA\n1\n\nB\n01\n\nC\n");
   ListEffects(effect.rig.state, effect.rig.store);

@@ -44,6 +44,7 @@ struct WithApplication : ::testing::Test {
 struct MainWindowTest : WithApplication {
   MainWindowTest() {
     for (const LightModeRow& mode : kLightModes) store.AddItem(ModeCombo, Cp1251FromUtf8(mode.builtInText));
+    store.AddItem(EffectCombo, "Wave");
     QApplication::processEvents();
     events.clear();
   }
