@@ -1,7 +1,7 @@
 // The engine's part of the running-lights effects: the random choice of an effect of the
-// effect library while its last item is selected, and the effect step that shows the loaded effect's
-// lines one after another. Its counters live for the whole run and are never reset (not
-// when another effect is loaded, sound returns or the speed bar moves).
+// effect library while its last item is selected, and the effect step that shows the loaded
+// effect's lines one after another. Its counters live for the whole run and are never reset
+// (not when another effect is loaded, sound returns or the speed bar moves).
 //
 // While the effect follows the beat (the switch "on the beat" is on, music plays and the
 // tempo is confident), each beat shows the next step line at once and the random choice
