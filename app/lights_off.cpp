@@ -4,6 +4,7 @@
 
 #include "app/exit_signals.h"
 #include "app/single_instance.h"
+#include "core/control_store.h"
 #include "core/process_state.h"
 #include "core/program_file.h"
 #include "devices/dmx_library.h"
@@ -24,6 +25,7 @@ int SwitchLightsOff() {
   const bool portIsOurs = AcquireSingleInstance(InstanceDirectory());
   ProcessState state;
   ReadStartupSettings(state);
+  const ControlStore options;                               // the all-off values read no option
   const std::string directory = RunningProgramDirectory();  // the libraries lie there
 
   HidapiTransport hid;
@@ -36,7 +38,8 @@ int SwitchLightsOff() {
 
   // The lock-key LEDs are the running program's to restore; the port is switched off only
   // when it is ours.
-  for (const auto& device : ProgramDevices({&usb, portIsOurs ? &port : nullptr, nullptr, &dmx})) device->SwitchOff();
+  for (const auto& device : ProgramDevices(options, {&usb, portIsOurs ? &port : nullptr, nullptr, &dmx}))
+    device->SwitchOff();
   port.Unload();
   dmx.Unload();
   return 0;

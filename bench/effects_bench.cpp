@@ -32,7 +32,7 @@ void BM_EffectStepLinePass(benchmark::State& bench) {
   Indicators indicators(state, store);
   ChannelState channels(state, store, indicators);
   FakeCapture capture;
-  RecordingOutputs outputs;
+  RecordingOutputs outputs(store);
   outputs.recording = false;
   SleepClock clock;
   ScriptedHotkeyKeys keys;

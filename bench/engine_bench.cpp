@@ -36,7 +36,7 @@ void RunPasses(benchmark::State& bench, int mode, bool freshSamples) {
   testing::MapEachPinToItsChannel(store);
   store.SetChangeNotifier([] {});
   RingCapture capture;
-  RecordingOutputs outputs;
+  RecordingOutputs outputs(store);
   outputs.recording = false;
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;

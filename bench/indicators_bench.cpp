@@ -5,6 +5,7 @@
 
 #include "core/control_ids.h"
 #include "core/indicators.h"
+#include "devices/usb_port_bytes.h"
 #include "engine/channel_state.h"
 
 namespace glimmora {
@@ -23,14 +24,14 @@ void BM_PassRedraws(benchmark::State& bench) {
   store.SetChangeNotifier([] {});
   int pass = 0;
   for (auto _ : bench) {
-    channels.ResetLpt();
+    channels.BeginPass();
     for (int k = 1; k <= kChannelCount; ++k) {
       state.BandLevels[k - 1].store(static_cast<float>((pass + 3 * k) % 32), std::memory_order_relaxed);
       auto unit = indicators.LockUnit();
       channels.SetChannel(k, (pass + k) % 2);
       indicators.DrawBandBar(k - 1);
     }
-    benchmark::DoNotOptimize(channels.ComposePortBytes());
+    benchmark::DoNotOptimize(UsbPortBytesOf(channels.Lamps().on, PinSelectionOf(store)));
     benchmark::DoNotOptimize(store.TakeChanges());
     ++pass;
   }

@@ -43,14 +43,14 @@ void BM_OutputStage(benchmark::State& bench) {
   void* recorder = dlopen((build + "tests/recording_port/" + kPortLibraryFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   auto recorded = reinterpret_cast<int (*)(int*, int)>(dlsym(recorder, "RecordedOut32"));
   ScriptedLockKeys keyboard;
-  FrameFanOut outputs(state, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
 
   int pass = 0;
   for (auto _ : bench) {
-    const int lit = pass & 63;
     OutputFrame frame;
-    frame.usb = UsbPortFrame{lit, 64 + lit, 128 + lit, std::nullopt};
-    frame.lpt = LptFrame{pass & 255, 11 ^ (pass & 4)};
+    frame.lamps = LampFrame{};
+    for (int k = 1; k < kSlots; ++k) frame.lamps->on[k] = (pass >> (k % 6)) & 1;
+    frame.lamps->switchedOn = (static_cast<std::uint32_t>(pass) & 0xFFF) << 4;
     for (int channel = 1; channel <= 18; ++channel) frame.SetDmx(channel, DmxValueOf((pass + channel) & 15));
     outputs.Send(frame);
     if (++pass % 4096 == 0) {

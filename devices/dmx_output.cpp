@@ -10,11 +10,12 @@ namespace {
 constexpr int kDmxLastChannel = 19;
 }  // namespace
 
-// A pass's changes go to the library as one change, so that they reach olad together and at
-// once; an effect line's channels, one at a time, as single values.
+// A frame's changes go to the library in their order: several as one change (ChannelSetMany),
+// so that a pass's values reach olad together and at once; a single one (an effect line's
+// channel) as a single value, which the library paces apart from the values set together.
 void DmxOutput::Send(const OutputFrame& frame) {
-  if (frame.staggered) {
-    for (int i = 0; i < frame.dmxCount; ++i) dmx_.ChannelSet(frame.dmx[i].channel, frame.dmx[i].value);
+  if (frame.dmxCount == 1) {
+    dmx_.ChannelSet(frame.dmx[0].channel, frame.dmx[0].value);
     return;
   }
   std::array<int, OutputFrame::kMaxDmxChanges> channels;

@@ -1,8 +1,10 @@
-// DMX as an output device: the DMX changes of a frame in their order, a pass's frame as one
-// change of the library (ChannelSetMany) and an effect line's channel through ChannelSet, from
-// the engine's thread when the DMX library says its calls never wait; off: channels 1..19 <- 0.
+// DMX as an output device: the DMX changes of a frame in their order, several as one change
+// of the library (ChannelSetMany), a single one (an effect line's channel) through ChannelSet;
+// off: channels 1..19 <- 0.
 //
-// Thread: as every output device (devices/output_device.h).
+// Thread: as every output device (devices/output_device.h). The shipped DMX library's calls
+// never wait (NeverWaits), so Send runs on the engine thread; a library that may wait is sent
+// to from a sender thread of its own.
 #pragma once
 
 #include "devices/output_device.h"

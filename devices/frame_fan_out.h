@@ -27,6 +27,7 @@
 
 namespace glimmora {
 
+class ControlStore;
 class DmxLibrary;
 class KeyboardLeds;
 class PortLibrary;
@@ -35,8 +36,10 @@ struct ProcessState;
 
 class FrameFanOut : public EngineOutputs {
  public:
-  // The program's devices.
-  FrameFanOut(const ProcessState& state, UsbLink& usb, PortLibrary& port, KeyboardLeds& keyboard, DmxLibrary& dmx);
+  // The program's devices; the USB controller and the parallel port read their options from
+  // the store.
+  FrameFanOut(const ProcessState& state, const ControlStore& store, UsbLink& usb, PortLibrary& port,
+              KeyboardLeds& keyboard, DmxLibrary& dmx);
   // Any devices, in their shutdown order; they must outlive the list.
   FrameFanOut(const ProcessState& state, std::vector<OutputDevice*> devices);
   ~FrameFanOut() override;

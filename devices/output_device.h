@@ -1,8 +1,10 @@
 // One device the engine's output frames go to: it sends its part of a frame, switches itself
 // off at exit and reports whether it is there to take frames.
 //
-// Thread: Send runs on the device's own sender thread (devices/frame_fan_out.h); SwitchOff
-// on the main thread once that thread has ended; Ready on any thread.
+// Thread: Send runs on the device's own sender thread (devices/frame_fan_out.h), or, for a
+// device whose sends never wait (NeverWaits: DMX with the shipped library), on the engine
+// thread within the fan-out's Send; SwitchOff on the main thread once no Send can follow;
+// Ready on any thread.
 #pragma once
 
 #include "engine/output_frame.h"

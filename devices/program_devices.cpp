@@ -7,10 +7,10 @@
 
 namespace glimmora {
 
-std::vector<std::unique_ptr<OutputDevice>> ProgramDevices(const DeviceLinks& links) {
+std::vector<std::unique_ptr<OutputDevice>> ProgramDevices(const ControlStore& store, const DeviceLinks& links) {
   std::vector<std::unique_ptr<OutputDevice>> devices;
-  if (links.usb != nullptr) devices.push_back(std::make_unique<UsbOutput>(*links.usb));
-  if (links.port != nullptr) devices.push_back(std::make_unique<LptOutput>(*links.port));
+  if (links.usb != nullptr) devices.push_back(std::make_unique<UsbOutput>(*links.usb, store));
+  if (links.port != nullptr) devices.push_back(std::make_unique<LptOutput>(*links.port, store));
   if (links.keyboard != nullptr) devices.push_back(std::make_unique<LockLedOutput>(*links.keyboard));
   if (links.dmx != nullptr) devices.push_back(std::make_unique<DmxOutput>(*links.dmx));
   return devices;

@@ -13,6 +13,7 @@
 
 namespace glimmora {
 
+class ControlStore;
 class DmxLibrary;
 class KeyboardLeds;
 class PortLibrary;
@@ -26,7 +27,8 @@ struct DeviceLinks {
   DmxLibrary* dmx = nullptr;
 };
 
-// The devices over `links`, in shutdown order; the links must outlive them.
-std::vector<std::unique_ptr<OutputDevice>> ProgramDevices(const DeviceLinks& links);
+// The devices over `links`, in shutdown order; the USB controller and the parallel port read
+// their options from `store`. The links and the store must outlive the devices.
+std::vector<std::unique_ptr<OutputDevice>> ProgramDevices(const ControlStore& store, const DeviceLinks& links);
 
 }  // namespace glimmora

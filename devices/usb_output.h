@@ -1,5 +1,6 @@
-// The USB controller as an output device: the port bytes, then brightness and step when
-// given; off: all pins off (0, 64, 128, sent only while a controller is open).
+// The USB controller as an output device: the port bytes of the lamps through the pin
+// assignment of the PinCombo lists (devices/usb_port_bytes.h), then brightness and step when
+// given; off: all pins off (the bare port tags, sent only while a controller is open).
 //
 // Thread: as every output device (devices/output_device.h).
 #pragma once
@@ -8,11 +9,12 @@
 
 namespace glimmora {
 
+class ControlStore;
 class UsbLink;
 
 class UsbOutput : public OutputDevice {
  public:
-  explicit UsbOutput(UsbLink& usb) : usb_(usb) {}
+  UsbOutput(UsbLink& usb, const ControlStore& store) : usb_(usb), store_(store) {}
   // Without a controller the link writes nothing: its sender thread is not woken for it.
   bool Takes(const OutputFrame& frame) const override;
   void Send(const OutputFrame& frame) override;
@@ -21,6 +23,7 @@ class UsbOutput : public OutputDevice {
 
  private:
   UsbLink& usb_;
+  const ControlStore& store_;
 };
 
 }  // namespace glimmora

@@ -79,7 +79,7 @@ std::optional<EffectLine> Engine::Decide(int mode, OutputFrame& frame) {
 
   // The channels the mode decides from the band frame (the lamps change as they go); the
   // level meters' DMX values go into the pass's frame.
-  channels_.ResetLpt();
+  channels_.BeginPass();
   if (!sounding_ && soundHoldCounter_ != 0) channels_.SetChannel(0, 0);
   const int aru = store_.State(AruBar);
   state_.AruValue.store(aru, std::memory_order_relaxed);  // for SavePreset
@@ -141,12 +141,12 @@ bool Engine::SoundArrived() {
 
 void Engine::SendFrame(int mode, OutputFrame& frame) {
   // The output frame of the pass: lock LEDs (Num, Caps, Scroll Lock for low, mid, high), the
-  // port bytes, and the DMX band values, which also follow silence down to 0 while it holds
+  // lamps, and the DMX band values, which also follow silence down to 0 while it holds
   // the channels off, so that they do not keep the last levels of the music while every lamp
   // is dark. In the level-meter modes the meter alone drives DMX 1..9, as the lamps show it.
   UpdateKeyFlags(keys_);
   if (store_.State(KeyboardToggle) == 1) frame.lockLeds = keys_.ledOn;
-  ComposePortBytes(frame);
+  ComposeLamps(frame);
   if (mode != kNoMode && !MeterOnDmx(mode) && (sounding_ || soundHoldCounter_ != 0)) ComposeDmxBandValues(frame);
   if (!frame.Empty()) outputs_.Send(frame);
   // Read here and used by the next pass's scaling, as the level control is meant to act: a
@@ -233,16 +233,11 @@ void Engine::HandleSilentPass(int mode) {
   wasSounding_ = false;
 }
 
-void Engine::ComposePortBytes(OutputFrame& frame) {
-  const ChannelState::PortBytes bytes = channels_.ComposePortBytes();
+void Engine::ComposeLamps(OutputFrame& frame) {
   // Paused at exit: the brightness stays unsent and the devices keep the all-off values.
   if (state_.OutputsPaused.load() != 0) return;
-  frame.usb = UsbPortFrame{bytes.c, bytes.b, bytes.d, TakeUsbBrightness(state_, store_)};
-  if (store_.State(LptToggle) == 1) {
-    frame.lpt = LptFrame{channels_.LptData(), channels_.LptControl()};
-  } else {
-    frame.lpt = LptFrame{ChannelState::kLptDataOff, ChannelState::kLptControlOff};
-  }
+  frame.lamps = channels_.Lamps();
+  frame.lamps->brightness = TakeUsbBrightness(state_, store_);
 }
 
 void Engine::ForgetDmxBandValues() {

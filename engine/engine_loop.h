@@ -1,7 +1,7 @@
 // The engine loop: on every pass it reads the capture's level and spectrum, sums the 18 band
 // levels and their total, decides silence, applies the gain and the level control, publishes
 // the band levels clamped at the bar top, runs the light-music mode and the effect, sends the
-// pass's output frame (lock-key LEDs, port bytes, the level meters' DMX values, DMX band
+// pass's output frame (lock-key LEDs, the lamps, the level meters' DMX values, DMX band
 // values) to the outputs, runs the hotkeys, and then sleeps 5 or 50 ms (5 ms also while a
 // sound that follows silence has lit nothing yet, see kDarkOnsetPasses). The pass alone sends
 // to the outputs, and the outputs never wait for a device.
@@ -111,7 +111,7 @@ class Engine {
   // A sleep in silence (after a silent pass, an effect line's pause in a mode the sound
   // drives), ended early by samples that sound; true when they ended it.
   bool SleepWhileSilent(int milliseconds, std::stop_token stop);
-  // The pass after the effect step: lock LEDs, port bytes, DMX band values, the frame sent,
+  // The pass after the effect step: lock LEDs, lamps, DMX band values, the frame sent,
   // the level control read, the hotkeys.
   void SendFrame(int mode, OutputFrame& frame);
   // The band frame of a sounding pass: gain, the mode's scaling, the square root of the total.
@@ -119,7 +119,8 @@ class Engine {
   void SilenceBands(std::array<float, kSlots>& bands);
   // The bars fall to 0 after sound, and the thresholds follow the mode.
   void HandleSilentPass(int mode);
-  void ComposePortBytes(OutputFrame& frame);
+  // The channel states (and the USB brightness when due) for the devices.
+  void ComposeLamps(OutputFrame& frame);
   void ComposeDmxBandValues(OutputFrame& frame);
   // DMX channels 1..9 were set by another writer (the effect, a level meter): the next band
   // values go out whatever they are.

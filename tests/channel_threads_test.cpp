@@ -9,6 +9,7 @@
 
 #include "core/control_ids.h"
 #include "core/indicators.h"
+#include "devices/usb_port_bytes.h"
 #include "engine/channel_state.h"
 
 namespace glimmora {
@@ -54,7 +55,7 @@ TEST(ChannelThreads, EnginePassesWhileTheMainThreadSwitchesOffClearsAndWrites) {
   std::atomic<int> missingSelections{0};
   std::thread engine([&] {
     for (int pass = 0; pass < kPasses; ++pass) {
-      channels.ResetLpt();
+      channels.BeginPass();
       for (int k = 1; k <= kChannelCount; ++k) {
         const int threshold = store.State(ThresholdBarId(k));
         state.BandLevels[k - 1].store(static_cast<float>((pass + k) % 35), std::memory_order_relaxed);
@@ -65,7 +66,7 @@ TEST(ChannelThreads, EnginePassesWhileTheMainThreadSwitchesOffClearsAndWrites) {
       for (int pin = 1; pin <= kChannelCount; ++pin) {
         if (store.State(PinComboId(pin)) != pin) missingSelections.fetch_add(1);
       }
-      const ChannelState::PortBytes bytes = channels.ComposePortBytes();
+      const UsbPortBytes bytes = UsbPortBytesOf(channels.Lamps().on, PinSelectionOf(store));
       EXPECT_GE(bytes.b, 64);
       EXPECT_GE(bytes.d, 128);
     }

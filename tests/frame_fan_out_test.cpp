@@ -9,27 +9,59 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/control_ids.h"
+#include "core/control_store.h"
 #include "core/process_state.h"
 #include "engine/output_frame.h"
 #include "tests/doubles/recording_outputs.h"
+#include "tests/support/pin_lists.h"
 
 namespace glimmora {
 namespace {
 
-OutputFrame Frame(std::optional<UsbPortFrame> usb, std::optional<LptFrame> lpt, std::optional<std::array<int, 3>> leds,
-                  std::vector<DmxChange> dmx) {
+// Pin p sends channel p, and the parallel port shows the channels switched on.
+const ControlStore& LampOptions() {
+  static ControlStore store;
+  [[maybe_unused]] static const bool set = [] {
+    testing::MapEachPinToItsChannel(store);
+    store.SetState(LptToggle, 1);
+    return true;
+  }();
+  return store;
+}
+
+// Lamps that show the channels `on` and whose pass switched the channels `switchedOn` on.
+LampFrame Lamps(std::initializer_list<int> on, std::initializer_list<int> switchedOn,
+                std::optional<UsbBrightness> brightness = {}) {
+  LampFrame lamps;
+  for (int channel : on) lamps.on[channel] = 1;
+  for (int channel : switchedOn) lamps.switchedOn |= 1u << channel;
+  lamps.brightness = brightness;
+  return lamps;
+}
+
+// Lamps whose parallel-port data register is `data` (channels 4..11 drive its bits 0..7).
+LampFrame LampsWithData(int data) {
+  LampFrame lamps;
+  lamps.switchedOn = static_cast<std::uint32_t>(data) << 4;
+  return lamps;
+}
+
+OutputFrame Frame(std::optional<LampFrame> lamps, std::optional<std::array<int, 3>> leds, std::vector<DmxChange> dmx) {
   OutputFrame frame;
-  frame.usb = usb;
-  frame.lpt = lpt;
+  frame.lamps = lamps;
   frame.lockLeds = leds;
   for (const DmxChange& change : dmx) frame.SetDmx(change.channel, change.value);
   return frame;
 }
+
+std::vector<std::string> Lines(const OutputFrame& frame) { return FrameLines(frame, LampOptions()); }
 
 TEST(OutputFrame, AReplacedFrameHandsOnWhatTheNewerOneLacks) {
   const UsbBrightness bright{3, 40};
@@ -39,30 +71,30 @@ TEST(OutputFrame, AReplacedFrameHandsOnWhatTheNewerOneLacks) {
     OutputFrame newer;
     std::vector<std::string> merged;
   } cases[] = {
+      // USB 1 65 129, data 1, control 2 against USB 2 66 130, data 3, control 4.
       {"newer parts win",
-       Frame(UsbPortFrame{1, 65, 129, {}}, LptFrame{1, 2}, std::array<int, 3>{1, 1, 1}, {}),
-       Frame(UsbPortFrame{2, 66, 130, {}}, LptFrame{3, 4}, std::array<int, 3>{0, 1, 0}, {}),
+       Frame(Lamps({1, 10, 17}, {4, 12, 15}), std::array<int, 3>{1, 1, 1}, {}),
+       Frame(Lamps({2, 9, 18}, {4, 5, 12, 13, 14, 15}), std::array<int, 3>{0, 1, 0}, {}),
        {"led n 0", "led c 1", "led s 0", "usb 2 66 130", "lpt 888 3", "lpt 890 4"}},
       {"older parts stay",
-       Frame(UsbPortFrame{1, 65, 129, {}}, LptFrame{1, 2}, {}, {}),
-       Frame({}, {}, {}, {{5, 20}}),
+       Frame(Lamps({1, 10, 17}, {4, 12, 15}), {}, {}),
+       Frame({}, {}, {{5, 20}}),
        {"usb 1 65 129", "lpt 888 1", "lpt 890 2", "dmx 5 20"}},
       {"DMX changes of both, newer value per channel, first order kept",
-       Frame({}, {}, {}, {{1, 255}, {2, 255}, {3, 0}}),
-       Frame({}, {}, {}, {{2, 0}, {7, 40}}),
+       Frame({}, {}, {{1, 255}, {2, 255}, {3, 0}}),
+       Frame({}, {}, {{2, 0}, {7, 40}}),
        {"dmx 1 255", "dmx 2 0", "dmx 3 0", "dmx 7 40"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(FrameLines(MergeFrames(c.older, c.newer)), c.merged) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(Lines(MergeFrames(c.older, c.newer)), c.merged) << c.what;
 
   // The brightness of a replaced pass goes out with the pass that replaced it, unless it has its own.
   EXPECT_EQ(
-      MergeFrames(Frame(UsbPortFrame{0, 64, 128, bright}, {}, {}, {}), Frame(UsbPortFrame{1, 65, 129, {}}, {}, {}, {}))
-          .usb->brightness->step,
+      MergeFrames(Frame(Lamps({}, {}, bright), {}, {}), Frame(Lamps({1, 10, 17}, {}), {}, {})).lamps->brightness->step,
       40);
-  EXPECT_EQ(MergeFrames(Frame(UsbPortFrame{0, 64, 128, bright}, {}, {}, {}),
-                        Frame(UsbPortFrame{1, 65, 129, UsbBrightness{9, 1}}, {}, {}, {}))
-                .usb->brightness->brightness,
-            9);
+  EXPECT_EQ(
+      MergeFrames(Frame(Lamps({}, {}, bright), {}, {}), Frame(Lamps({1, 10, 17}, {}, UsbBrightness{9, 1}), {}, {}))
+          .lamps->brightness->brightness,
+      9);
 }
 
 TEST(OutputFrame, DmxValuesAreTwentyPerLevelUpTo255) {
@@ -90,7 +122,9 @@ class LoggingDevice : public OutputDevice {
       }
     }
     std::lock_guard lock(logMutex_);
-    log_.push_back(name_ + " " + FrameLines(frame).front());
+    // The frame's first line; of lamps, the parallel port's data register.
+    const std::vector<std::string> lines = Lines(frame);
+    log_.push_back(name_ + " " + (frame.lamps ? lines[1] : lines.front()));
   }
   void SwitchOff() override {
     std::lock_guard lock(logMutex_);
@@ -136,12 +170,12 @@ TEST(FrameFanOut, AHangingDeviceHoldsUpNeitherTheSenderNorTheOthersAndStillGoesO
     FrameFanOut outputs(state, {&a, &b, &c, &d});
 
     devices[hung]->Hold();
-    outputs.Send(Frame({}, LptFrame{0, 0}, {}, {}));
+    outputs.Send(Frame(LampsWithData(0), {}, {}));
     devices[hung]->AwaitHeld();
     // Were Send to wait for the hung device, this would never end.
-    for (int pass = 1; pass <= 20; ++pass) outputs.Send(Frame({}, LptFrame{pass, 0}, {}, {}));
+    for (int pass = 1; pass <= 20; ++pass) outputs.Send(Frame(LampsWithData(pass), {}, {}));
     state.OutputsPaused = 1;
-    outputs.Send(Frame({}, LptFrame{99, 0}, {}, {}));  // after the pause: dropped
+    outputs.Send(Frame(LampsWithData(99), {}, {}));  // after the pause: dropped
     std::thread release([device = devices[hung]] {
       std::this_thread::sleep_for(std::chrono::seconds(2));
       device->Release();
@@ -202,17 +236,17 @@ TEST(FrameFanOut, ADeviceWhoseSendsNeverWaitTakesEveryFrameWithinTheSendItself) 
   };
 
   threaded.Hold();
-  outputs.Send(Frame({}, {}, {}, {{1, 0}}));
+  outputs.Send(Frame({}, {}, {{1, 0}}));
   threaded.AwaitHeld();
   std::vector<std::string> expected = {"b dmx 1 0"};
   EXPECT_EQ(directLines(), expected);
   for (int value = 1; value <= 3; ++value) {
-    outputs.Send(Frame({}, {}, {}, {{1, value}}));
+    outputs.Send(Frame({}, {}, {{1, value}}));
     expected.push_back("b dmx 1 " + std::to_string(value));
     EXPECT_EQ(directLines(), expected) << "each frame, none replaced, before Send returns";
   }
   state.OutputsPaused = 1;
-  outputs.Send(Frame({}, {}, {}, {{1, 99}}));
+  outputs.Send(Frame({}, {}, {{1, 99}}));
   std::thread release([&threaded] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     threaded.Release();

@@ -40,7 +40,7 @@ class ModeStepTest : public ::testing::Test {
   ControlStore store;
   Indicators indicators{state, store};
   ChannelState channels{state, store, indicators};
-  RecordingOutputs outputs;
+  RecordingOutputs outputs{store};
   ModeStep step{state, store, channels, indicators, 7};
   std::array<float, kSlots> snapshot{};
 };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -37,15 +38,13 @@ using Writes = std::vector<std::pair<int, int>>;
 
 const std::string kRecordingDir = GLIMMORA_BINARY_DIR "/tests/recording_port/";
 
-OutputFrame PortFrame(int data, int control) {
+// A frame whose lamps show the channels `on` (the USB controller, pin p sending channel p)
+// and whose pass switched the channels `switchedOn` on (the parallel port, with LptToggle on).
+OutputFrame LampsFrame(std::initializer_list<int> on, std::initializer_list<int> switchedOn) {
   OutputFrame frame;
-  frame.lpt = LptFrame{data, control};
-  return frame;
-}
-
-OutputFrame UsbAndPortFrame(int c, int b, int d, int data, int control) {
-  OutputFrame frame = PortFrame(data, control);
-  frame.usb = UsbPortFrame{c, b, d, std::nullopt};
+  frame.lamps = LampFrame{};
+  for (int channel : on) frame.lamps->on[channel] = 1;
+  for (int channel : switchedOn) frame.lamps->switchedOn |= 1u << channel;
   return frame;
 }
 
@@ -91,10 +90,11 @@ TEST_F(PortLibraryTest, WritesArriveInOrderWithRawValues) {
   UsbLink usb(state, transport);
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  FrameFanOut outputs(state, usb, port, keyboard, dmx);
-  outputs.Send(PortFrame(0xA5, 4 + 1));
+  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
+  store.SetState(LptToggle, 1);
+  outputs.Send(LampsFrame({}, {4, 6, 9, 11, 13, 14, 15}));  // data 0xA5, control 11 - 2 + 4 - 8
   outputs.Flush();
-  outputs.Send(PortFrame(255, 0));
+  outputs.Send(LampsFrame({}, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15}));  // data 255, control 11 - 1 - 2 - 8
   outputs.Flush();
   EXPECT_EQ(Recorded(), (Writes{{888, 0xA5}, {890, 5}, {888, 255}, {890, 0}}));
 }
@@ -112,15 +112,22 @@ TEST_F(PortLibraryTest, ShutdownWritesIdleValuesThenUnloads) {
   usb.UsbCheck();
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  FrameFanOut outputs(state, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
+  for (int pin = 1; pin <= kChannelCount; ++pin) {
+    for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), "");
+    store.SetState(PinComboId(pin), pin);
+  }
+  store.SetState(LptToggle, 1);
 
-  // Posted before the pause: still sent, before the all-off values.
-  outputs.Send(UsbAndPortFrame(1, 65, 129, 7, 5));
+  // Posted before the pause: still sent, before the all-off values (USB 1 65 129, data 7,
+  // control 5).
+  outputs.Send(LampsFrame({1, 10, 17}, {4, 5, 6, 13, 14, 15}));
   state.OutputsPaused = 1;
-  // The engine's frame of a pass already past its own check of the flag is dropped.
-  outputs.Send(UsbAndPortFrame(2, 66, 130, 9, 4));
+  // The engine's frame of a pass already past its own check of the flag is dropped (USB 2 66
+  // 130, data 9, control 4).
+  outputs.Send(LampsFrame({2, 9, 18}, {4, 7, 12, 13, 14, 15}));
   outputs.SwitchOutputsOff();
-  OutputFrame late = UsbAndPortFrame(3, 67, 131, 9, 4);
+  OutputFrame late = LampsFrame({1, 2, 9, 10, 17, 18}, {4, 7, 12, 13, 14, 15});  // USB 3 67 131
   late.lockLeds = std::array<int, 3>{0, 1, 0};
   outputs.Send(late);
 
@@ -141,7 +148,7 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   UsbLink usb(state, transport);
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  FrameFanOut outputs(state, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
   Indicators indicators(state, store);
   ChannelState channels(state, store, indicators);
   FakeCapture capture;
@@ -226,7 +233,7 @@ struct ControllerStateAndPins {
 // LPT output on.
 template <typename Transport>
 struct LoudPassRig : ControllerStateAndPins {
-  explicit LoudPassRig(PortLibrary& port) : outputs(state, usb, port, keyboard, dmx) {
+  explicit LoudPassRig(PortLibrary& port) : outputs(state, store, usb, port, keyboard, dmx) {
     transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
     usb.UsbCheck();
     store.SelectNumber(ModeCombo, 4);

@@ -89,7 +89,7 @@ struct RunningEngine {
   Indicators indicators{state, store};
   ChannelState channels{state, store, indicators};
   WatchedCapture capture;
-  RecordingOutputs outputs;
+  RecordingOutputs outputs{store};
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps{state, store, channels, indicators};

@@ -148,7 +148,7 @@ TEST_F(UsbLinkTest, UnplugAndReplugWithinOneCheckEach) {
 }
 
 TEST_F(UsbLinkTest, ShutdownBytesOnlyWhileConnected) {
-  UsbOutput usb(link);
+  UsbOutput usb(link, store);
   transport.Attach(kController);
   Check();
   usb.SwitchOff();

@@ -42,7 +42,7 @@ struct EngineRig {
   Indicators indicators{state, store};
   ChannelState channels{state, store, indicators};
   FakeCapture capture;
-  RecordingOutputs outputs;
+  RecordingOutputs outputs{store};
   NoSleepClock clock;
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps{state, store, channels, indicators};
