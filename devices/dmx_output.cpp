@@ -10,21 +10,25 @@ namespace {
 constexpr int kDmxLastChannel = 19;
 }  // namespace
 
-// A frame's changes go to the library in their order: several as one change (ChannelSetMany),
-// so that a pass's values reach olad together and at once; a single one (an effect line's
-// channel) as a single value, which the library paces apart from the values set together.
+// The changes the shadow lets through go to the library in their order: several as one change
+// (ChannelSetMany), so that a pass's values reach olad together and at once; a single one (an
+// effect line's channel) as a single value, which the library paces apart from the values set
+// together.
 void DmxOutput::Send(const OutputFrame& frame) {
-  if (frame.dmxCount == 1) {
-    dmx_.ChannelSet(frame.dmx[0].channel, frame.dmx[0].value);
+  std::array<DmxChange, OutputFrame::kMaxDmxChanges> changes;
+  const int count = shadow_.Pass(frame, changes);
+  if (count == 0) return;
+  if (count == 1) {
+    dmx_.ChannelSet(changes[0].channel, changes[0].value);
     return;
   }
   std::array<int, OutputFrame::kMaxDmxChanges> channels;
   std::array<int, OutputFrame::kMaxDmxChanges> values;
-  for (int i = 0; i < frame.dmxCount; ++i) {
-    channels[i] = frame.dmx[i].channel;
-    values[i] = frame.dmx[i].value;
+  for (int i = 0; i < count; ++i) {
+    channels[i] = changes[i].channel;
+    values[i] = changes[i].value;
   }
-  dmx_.ChannelSetMany(channels.data(), values.data(), frame.dmxCount);
+  dmx_.ChannelSetMany(channels.data(), values.data(), count);
 }
 
 void DmxOutput::SwitchOff() {

@@ -1,12 +1,14 @@
-// DMX as an output device: the DMX changes of a frame in their order, several as one change
-// of the library (ChannelSetMany), a single one (an effect line's channel) through ChannelSet;
-// off: channels 1..19 <- 0.
+// DMX as an output device: the DMX changes of a frame in their order, less the band values
+// that have not changed (its shadow, devices/dmx_shadow.h), several as one change of the
+// library (ChannelSetMany), a single one (an effect line's channel) through ChannelSet; off:
+// channels 1..19 <- 0.
 //
 // Thread: as every output device (devices/output_device.h). The shipped DMX library's calls
 // never wait (NeverWaits), so Send runs on the engine thread; a library that may wait is sent
 // to from a sender thread of its own.
 #pragma once
 
+#include "devices/dmx_shadow.h"
 #include "devices/output_device.h"
 
 namespace glimmora {
@@ -24,6 +26,7 @@ class DmxOutput : public OutputDevice {
 
  private:
   DmxLibrary& dmx_;
+  DmxShadow shadow_;  // used by the thread that sends
 };
 
 }  // namespace glimmora

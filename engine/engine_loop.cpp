@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "core/control_ids.h"
@@ -86,7 +85,6 @@ std::optional<EffectLine> Engine::Decide(int mode, OutputFrame& frame) {
   if (sounding_) {
     if (mode > kNoMode) soundHoldCounter_ = kSoundHold;
     modeStep_.Run(mode, aru, inputLevel_, bands, frame);
-    if (MeterOnDmx(mode)) ForgetDmxBandValues();
     FollowOnset();
   } else {
     afterSilentPass_ = true;
@@ -114,7 +112,6 @@ void Engine::FollowOnset() {
 }
 
 bool Engine::ShowLine(const EffectLine& line, int mode, std::stop_token stop) {
-  ForgetDmxBandValues();
   for (int k = 1; k <= kChannelCount; ++k) {
     // Sound that would stop the effect stops the line: the rest of it must not follow the
     // sounding pass's lights. In mode 0 the effect plays on whatever the sound.
@@ -240,15 +237,8 @@ void Engine::ComposeLamps(OutputFrame& frame) {
   frame.lamps->brightness = TakeUsbBrightness(state_, store_);
 }
 
-void Engine::ForgetDmxBandValues() {
-  for (int c = 1; c <= kDmxBandChannels; ++c) bandPrevious_[c - 1] = std::numeric_limits<float>::quiet_NaN();
-}
-
 void Engine::ComposeDmxBandValues(OutputFrame& frame) {
-  for (int c = 1; c <= kDmxBandChannels; ++c) {
-    if (bandSnapshot_[c - 1] != bandPrevious_[c - 1]) frame.SetDmx(c, DmxValueOf(NearestInt(bandSnapshot_[c - 1])));
-    bandPrevious_[c - 1] = bandSnapshot_[c - 1];
-  }
+  for (int c = 1; c <= kDmxBandChannels; ++c) frame.SetDmxLevel(c, bandSnapshot_[c - 1]);
 }
 
 }  // namespace glimmora

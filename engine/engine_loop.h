@@ -121,10 +121,9 @@ class Engine {
   void HandleSilentPass(int mode);
   // The channel states (and the USB brightness when due) for the devices.
   void ComposeLamps(OutputFrame& frame);
+  // DMX channels 1..9 from the band levels, sent by the DMX device when they change or after
+  // another writer (the effect, a level meter) has set the channel.
   void ComposeDmxBandValues(OutputFrame& frame);
-  // DMX channels 1..9 were set by another writer (the effect, a level meter): the next band
-  // values go out whatever they are.
-  void ForgetDmxBandValues();
 
   ProcessState& state_;
   ControlStore& store_;
@@ -143,7 +142,6 @@ class Engine {
 
   std::array<float, kSpectrumBins + 1> spectrumBuffer_{};
   std::array<float, kSlots> bandSnapshot_{};
-  std::array<float, kSlots> bandPrevious_{};
   KeyLevels keys_;
   std::int16_t inputLevel_ = 0;
   int gain_ = 0;

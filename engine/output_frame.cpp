@@ -2,17 +2,27 @@
 
 #include <algorithm>
 
+#include "sound/band_analysis.h"
+
 namespace glimmora {
 
-void OutputFrame::SetDmx(int channel, int value) {
-  for (int i = 0; i < dmxCount; ++i) {
-    if (dmx[i].channel == channel) {
-      dmx[i].value = value;
+namespace {
+
+void Put(OutputFrame& frame, DmxChange change) {
+  for (int i = 0; i < frame.dmxCount; ++i) {
+    if (frame.dmx[i].channel == change.channel) {
+      frame.dmx[i] = change;
       return;
     }
   }
-  if (dmxCount < kMaxDmxChanges) dmx[dmxCount++] = {channel, value};
+  if (frame.dmxCount < OutputFrame::kMaxDmxChanges) frame.dmx[frame.dmxCount++] = change;
 }
+
+}  // namespace
+
+void OutputFrame::SetDmx(int channel, int value) { Put(*this, {channel, value, std::nullopt}); }
+
+void OutputFrame::SetDmxLevel(int channel, float level) { Put(*this, {channel, DmxValueOf(NearestInt(level)), level}); }
 
 OutputFrame LineChannelFrame(int channel, int value) {
   OutputFrame frame;
@@ -30,7 +40,7 @@ OutputFrame MergeFrames(const OutputFrame& older, OutputFrame newer) {
   }
   if (!newer.lockLeds) newer.lockLeds = older.lockLeds;
   OutputFrame merged = older;
-  for (int i = 0; i < newer.dmxCount; ++i) merged.SetDmx(newer.dmx[i].channel, newer.dmx[i].value);
+  for (int i = 0; i < newer.dmxCount; ++i) Put(merged, newer.dmx[i]);
   newer.dmx = merged.dmx;
   newer.dmxCount = merged.dmxCount;
   return newer;

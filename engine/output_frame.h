@@ -1,6 +1,8 @@
 // What one engine step hands to the devices: what the lamps show (the channel states after
 // the invert option, the channels switched on during the pass, and the USB brightness and
-// step when they are due), the three lock-key LEDs and DMX channel changes. Each device makes
+// step when they are due), the three lock-key LEDs and DMX channel values; the DMX device
+// keeps what it has sent and drops the band levels that have not changed
+// (devices/dmx_shadow.h). Each device makes
 // its own bytes of them (devices/). A part left empty leaves its devices alone. An effect
 // line's channels, lit one after another, are a sequence of frames of one DMX change each.
 //
@@ -34,6 +36,8 @@ struct LampFrame {
 struct DmxChange {
   int channel;
   int value;  // the raw DMX value, 0..255
+  // A band level's value (SetDmxLevel): the level it was made from.
+  std::optional<float> level = std::nullopt;
 };
 
 struct OutputFrame {
@@ -47,6 +51,10 @@ struct OutputFrame {
   // A channel already in the frame takes the new value in its place; a new channel beyond
   // kMaxDmxChanges distinct ones is dropped (the engine uses channels 0..19 only).
   void SetDmx(int channel, int value);
+  // The same for a band level, as the value DmxValueOf(NearestInt(level)); the DMX device
+  // sends it only when the level differs from the last level sent on the channel, or when a
+  // SetDmx value has been sent on the channel since.
+  void SetDmxLevel(int channel, float level);
   bool Empty() const { return !lamps && !lockLeds && dmxCount == 0; }
 };
 

@@ -6,7 +6,7 @@
 
 namespace glimmora {
 
-std::vector<std::string> FrameLines(const OutputFrame& frame, const ControlStore& store) {
+std::vector<std::string> FrameLines(const OutputFrame& frame, const ControlStore& store, DmxShadow* dmx) {
   std::vector<std::string> lines;
   if (frame.lockLeds) {
     const char keys[3] = {'n', 'c', 's'};
@@ -20,15 +20,18 @@ std::vector<std::string> FrameLines(const OutputFrame& frame, const ControlStore
     lines.push_back("lpt 888 " + std::to_string(lpt.data));
     lines.push_back("lpt 890 " + std::to_string(lpt.control));
   }
-  for (int i = 0; i < frame.dmxCount; ++i) {
-    lines.push_back("dmx " + std::to_string(frame.dmx[i].channel) + " " + std::to_string(frame.dmx[i].value));
+  DmxShadow fresh;
+  std::array<DmxChange, OutputFrame::kMaxDmxChanges> changes;
+  const int count = (dmx != nullptr ? *dmx : fresh).Pass(frame, changes);
+  for (int i = 0; i < count; ++i) {
+    lines.push_back("dmx " + std::to_string(changes[i].channel) + " " + std::to_string(changes[i].value));
   }
   return lines;
 }
 
 void RecordingOutputs::Send(const OutputFrame& frame) {
   if (!recording) return;
-  for (std::string& line : FrameLines(frame, store_)) calls.push_back(std::move(line));
+  for (std::string& line : FrameLines(frame, store_, &dmx_)) calls.push_back(std::move(line));
 }
 
 }  // namespace glimmora
