@@ -7,40 +7,62 @@ namespace glimmora {
 namespace {
 
 // A hop whose RMS stays below this (about -60 dBFS) is silent; this many silent hops in a
-// row (about a second) drop the confidence.
+// row (about a second) drop the grid and the confidence.
 constexpr float kSilentRms = 0.001f;
 constexpr int kSilentHopsToDrop = BeatTracker::kSampleRate / BeatTracker::kHopSamples;
-// A rise stands out at this many times the mean rise; the grid moves this share of the way
-// to it.
-constexpr float kStandsOut = 6.0f;
-constexpr double kPhasePull = 0.5;
-// A grid running late looks this far back for its rise (about 70 ms): after a change of tempo
-// the grid keeps the old period for a few seconds and falls behind the music.
-constexpr int kLateHops = 6;
-// The grid moves to the other lane when the sound confirms that lane's grid this many times
-// as well as the one it follows.
-constexpr float kSwitchMargin = 2.0f;
-// It goes back to the whole sound's lane, whose steps come a few milliseconds earlier, once
-// the sound confirms that lane's grid nearly as well: the low band often finds its grid
-// first, also on clean music.
-constexpr float kBackMargin = 0.75f;
-// ... and only to a lane whose own grid the sound confirms this well, a little more than the
-// tempo's confidence asks: with a lower bar the low band's grid took over a drum break under
-// loud noise, off the beat.
-constexpr float kLaneLift = 2.0f;
-constexpr int kChooseEveryHops = 8;  // about 93 ms
-// The span of rises that decides between the grid's phase and an aubio beat off it.
-constexpr int kPhaseCheckHops = 172;  // about 2 s
-// A confident tempo stays so while the rises fall on the grid at least this share of their
-// best lift (never asking more than to become confident); the best decays by this factor a
-// hop (about 12 s to a third).
-constexpr float kStayShareOfPeak = 0.6f;
-constexpr float kPeakDecay = 0.999f;
+// The onset heard in a hop happened this many samples after the hop's start (before it: the
+// window ends with the hop, and its Hann shape weighs the newest samples down, so an onset
+// rises most a hop or two after it enters).
+constexpr double kOnsetDelay = -128;
+// The period is estimated every this many hops (about 0.19 s), once this many onset values
+// are in (about 2.5 s).
+constexpr int kTempoEveryHops = 16;
+constexpr int kFirstTempoHops = 215;
+// A comb period this share away from the grid's replaces it (and more than kNewPhase away, the
+// grid's phase too: a new tempo); nearer, the grid keeps its own, which the beats refine.
+constexpr double kNewPeriod = 0.04;
+constexpr double kNewPhase = 0.15;
+// A pulse faster than about 160 bpm whose every other beat matches the onsets this many times
+// as well as the ones between is taken as eighths.
+constexpr double kFastPeriodSeconds = 60.0 / 160;
+constexpr float kAlternation = 2.0f;
+// The comb's peak must stand this far above its mean, for this many estimates in a row at one
+// period, for the tempo to become confident.
+constexpr float kPeriodic = 2.0f;
+constexpr int kSteadyEstimates = 2;
+// ... and for this many hops in a row (about a quarter of a second).
+constexpr int kEvidenceHops = 22;
+// The pulse train that sets the phase reaches this far back; each beat further back counts
+// this factor less.
+constexpr double kPhaseSeconds = 4.0;
+constexpr float kPhaseDecay = 0.85f;
+// The grid is checked against the best pulse train every this many hops (about 1 s); one
+// more than this factor better, off the grid, twice in a row, takes over.
+constexpr int kPhaseCheckHops = 86;
+constexpr float kPhaseMargin = 1.3f;
+constexpr int kPhaseChallenges = 2;
+constexpr double kOffGrid = 0.2;  // of a period
+// After each counted beat: the onsets within this share of a period either side, weighed by
+// a Gaussian this share wide; the strongest pulls the grid this share of the way, and the
+// period this share of it, when it stands out at this many times the mean onset.
+constexpr double kSearch = 0.2;
+constexpr double kSearchWidth = 0.1;
+constexpr double kPhaseGain = 0.5;
+constexpr double kPeriodGain = 0.1;
+constexpr float kStandsOut = 2.0f;
+// The period the beats refine stays within this share of the comb's.
+constexpr double kPeriodLeeway = 0.03;
+// The lift looks at the onsets of this many hops (about 4.5 s). Before they are all in, the
+// few seconds heard may fit a grid by chance (a pad's swells): the tempo becomes confident
+// only at this higher lift.
+constexpr int kLiftHops = 384;
+constexpr float kEarlyLift = 2.5f;
 
 }  // namespace
 
 BeatTracker::BeatTracker(double leadSeconds)
-    : lanes_{std::make_unique<TempoLane>(TempoLane::Band::kWhole), std::make_unique<TempoLane>(TempoLane::Band::kLow)},
+    : envelope_(std::make_unique<OnsetEnvelope>()),
+      comb_(std::make_unique<TempoComb>()),
       lead_(std::max(0.0, leadSeconds) * kSampleRate) {}
 
 BeatTracker::~BeatTracker() = default;
@@ -56,119 +78,227 @@ void BeatTracker::Feed(std::span<const std::int16_t> samples) {
   }
 }
 
+double BeatTracker::FrameOf(double sample) const { return (sample - kOnsetDelay) / kHopSamples; }
+double BeatTracker::SampleOf(double frame) const { return frame * kHopSamples + kOnsetDelay; }
+
+float BeatTracker::OnsetAt(double frame) const {
+  const double first = std::max<double>(0, static_cast<double>(hop_ - kKept + 1));
+  if (frame < first || frame > static_cast<double>(hop_)) return 0.0f;
+  const auto below = static_cast<std::int64_t>(std::floor(frame));
+  const auto part = static_cast<float>(frame - static_cast<double>(below));
+  const float low = onsets_[below % kKept];
+  const float high = below + 1 <= hop_ ? onsets_[(below + 1) % kKept] : low;
+  return low + part * (high - low);
+}
+
 void BeatTracker::RunHop() {
   float energy = 0.0f;
   for (const float sample : hopSamples_) energy += sample * sample;
   const bool silent = std::sqrt(energy / kHopSamples) < kSilentRms;
   silentHops_ = silent ? std::min(silentHops_ + 1, kSilentHopsToDrop) : 0;
 
-  std::array<std::int64_t, kLanes> placed{};
-  for (int lane = 0; lane < kLanes; ++lane) placed[lane] = lanes_[lane]->Run(hopSamples_.data(), hop_);
-  const int before = active_;
-  ChooseLane();
-  if (active_ != before && lanes_[active_]->Period() > 0) {
-    // The grid takes the new lane's period, and its phase unless that lies near the grid:
-    // the new lane's latest beat carried forward to the last of its grid points so far.
-    const double period = lanes_[active_]->Period();
-    const auto latest = static_cast<double>(lanes_[active_]->Latest());
-    const double hopEnd = static_cast<double>(fed_ + kHopSamples);
-    placed[active_] = static_cast<std::int64_t>(latest + std::floor((hopEnd - 1 - latest) / period) * period);
-  }
-  if (placed[active_] >= 0) Place(placed[active_]);
+  float& slot = onsets_[hop_ % kKept];
+  const OnsetEnvelope::Onset onset = envelope_->Run(hopSamples_.data());
+  // The window fills during the first hops: their rise is the sound's start, not an onset.
+  const bool filling = hop_ < OnsetEnvelope::kWindowSamples / kHopSamples;
+  slot = filling ? 0.0f : onset.whole;
+  lows_[hop_ % kKept] = filling ? 0.0f : onset.low;
+
+  if (hop_ >= kFirstTempoHops && hop_ % kTempoEveryHops == 0 && silentHops_ == 0) EstimateTempo();
   if (period_ > 0) CorrectPhase();
+  const std::int64_t hopEnd = fed_ + kHopSamples;
   // A beat reported ahead counts when its grid point comes, also when the grid was dropped
   // or moved meanwhile: the engine has stepped on it.
-  const std::int64_t hopEnd = fed_ + kHopSamples;
   if (pending_ && reported_ < static_cast<double>(hopEnd)) Count(static_cast<std::int64_t>(reported_));
-  // Every grid point this hop reached.
   if (period_ > 0) {
-    while (next_ < hopEnd) {
+    while (next_ < static_cast<double>(hopEnd)) {
       const auto at = static_cast<std::int64_t>(next_);
-      if (at - counted_ > period_ / 2) Count(at);
+      if (static_cast<double>(at - counted_) > period_ / 2) Count(at);
       next_ += period_;
     }
   }
-  if (silentHops_ >= kSilentHopsToDrop) {
-    period_ = 0;
-    for (const auto& lane : lanes_) lane->Forget();
-  }
-  // The rises fall on the beats counted, or on the grid carried back over the same seconds,
+  if (silentHops_ >= kSilentHopsToDrop) Forget();
+
+  // The onsets fall on the grid carried back over the last seconds, or on the beats counted,
   // whichever does better: a grid just found is confirmed by the sound before it, and after a
   // change of tempo the beats counted on the old grid still count.
-  const float onBeat =
-      period_ > 0
-          ? std::max(RisesOnBeats(), lanes_[active_]->GridLift(hop_, kNearHops, kRiseHops - kNearHops, next_, period_))
-          : 0.0f;
-  onBeatShare_.store(onBeat, std::memory_order_relaxed);
-  // Confident on strong evidence, and it stays so while the rises keep falling on the grid
-  // clearly more often than evenly, and not far below the best they did lately: a fill or a
-  // quiet bar lowers the share for a few seconds without the grid being wrong, while a grid
-  // that drifted off a clear beat loses most of it. A grid faster than kMaxConfidentBpm is
-  // aubio's guess on the ornaments of music without a beat (or twice the tempo), never
-  // confident.
-  peakLift_ = period_ > 0 ? std::max(onBeat, peakLift_ * kPeakDecay) : 0.0f;
-  const float needed = confident_.load(std::memory_order_relaxed)
-                           ? std::clamp(kStayShareOfPeak * peakLift_, kStayLift, kOnBeatLift)
-                           : kOnBeatLift;
-  const bool confident = period_ > 0 && 60.0 * kSampleRate / period_ <= kMaxConfidentBpm && onBeat >= needed;
+  lift_ = period_ > 0 ? std::max({GridLift(onsets_), GridLift(lows_), CountedLift(onsets_), CountedLift(lows_)}) : 0.0f;
+  onBeatShare_.store(lift_, std::memory_order_relaxed);
+  // Confident once the evidence has held for a while (a pad's swell or a run of chords may
+  // fit a grid for a moment), and it stays so while the onsets keep falling on the grid.
+  const bool was = confident_.load(std::memory_order_relaxed);
+  const bool usable = period_ > 0 && 60.0 * kSampleRate / period_ <= kMaxConfidentBpm;
+  const bool evidence = lift_ >= (hop_ < kLiftHops ? kEarlyLift : kOnBeatLift) && strength_ >= kPeriodic &&
+                        steadyEstimates_ >= kSteadyEstimates;
+  evidenceHops_ = usable && evidence ? evidenceHops_ + 1 : 0;
+  const bool confident = usable && (was ? lift_ >= kStayLift : evidenceHops_ >= kEvidenceHops);
   confident_.store(confident, std::memory_order_relaxed);
   if (confident) ReportAhead(hopEnd);
-  ++hop_;
   if (period_ > 0) bpm_.store(static_cast<float>(60.0 * kSampleRate / period_), std::memory_order_relaxed);
+  ++hop_;
 }
 
-void BeatTracker::ChooseLane() {
-  // A few times a second is soon enough.
-  if (hop_ % kChooseEveryHops != 0) return;
-  for (int lane = 0; lane < kLanes; ++lane) laneLift_[lane] = lanes_[lane]->OwnGridLift(hop_, kNearHops);
-  const int other = 1 - active_;
-  const float margin = other == 0 ? kBackMargin : kSwitchMargin;
-  if (laneLift_[other] >= kLaneLift && laneLift_[other] > margin * laneLift_[active_]) active_ = other;
+void BeatTracker::Forget() {
+  period_ = 0;
+  combPeriod_ = 0;
+  combTracked_ = 0;
+  phaseChallenges_ = 0;
+  steadyEstimates_ = 0;
+  evidenceHops_ = 0;
+  strength_ = 0;
+  comb_->Forget();
 }
 
-void BeatTracker::Place(std::int64_t at) {
-  const double previous = period_;
-  // A lane whose latest beats left its grid has no period until they settle on one again;
-  // the grid keeps its own meanwhile, for as long as the rises bear it out.
-  if (lanes_[active_]->Period() <= 0) return;
-  period_ = lanes_[active_]->Period();
-  // A beat near the grid we keep leaves its phase alone: the rises in loudness correct it.
-  if (previous > 0) {
-    const double sinceNext = static_cast<double>(at) - next_;
-    const double fromGrid = sinceNext - std::round(sinceNext / period_) * period_;
-    if (std::abs(fromGrid) < TempoLane::kOnGrid * period_) return;
-    // One off the grid moves it only if the rises of the last seconds fall on its grid at
-    // least as well: aubio's phase also slips now and then.
-    const TempoLane& lane = *lanes_[active_];
-    if (lane.GridLift(hop_, kNearHops, kPhaseCheckHops, static_cast<double>(at), period_) <
-        lane.GridLift(hop_, kNearHops, kPhaseCheckHops, next_, period_))
-      return;
+void BeatTracker::EstimateTempo() {
+  for (int i = 0; i < kKept; ++i) window_[i] = onsets_[(hop_ + 1 + i) % kKept];
+  const TempoComb::Estimate estimate = comb_->Run(window_.data(), combTracked_);
+  if (estimate.period <= 0) return;
+  combTracked_ = estimate.period;
+  combPeriod_ = estimate.period * kHopSamples;
+  // A pulse this fast is likely the eighths of a beat half as fast when every other pulse is
+  // clearly the stronger one.
+  if (combPeriod_ < kFastPeriodSeconds * kSampleRate) {
+    const Phase strong = BestPhase(2 * combPeriod_);
+    if (strong.score >= kAlternation * PhaseScore(strong.at + combPeriod_, 2 * combPeriod_)) combPeriod_ *= 2;
   }
-  // The beat counts unless the grid counted it already.
-  if (at - counted_ > period_ / 2) Count(at);
-  next_ = static_cast<double>(at) + period_;
+  const double change = period_ > 0 ? std::abs(combPeriod_ - period_) / period_ : 1.0;
+  steadyEstimates_ = change <= kNewPeriod ? steadyEstimates_ + 1 : 0;
+  // The low band alone may beat more clearly, under a bed of noise.
+  for (int i = 0; i < kKept; ++i) window_[i] = lows_[(hop_ + 1 + i) % kKept];
+  strength_ = std::max(estimate.strength, comb_->Strength(window_.data(), estimate.period));
+  if (change > kNewPeriod) {
+    // A new tempo, or a change of it: a small one keeps the grid's phase.
+    const Phase best = BestPhase(combPeriod_);
+    if (change > kNewPhase) {
+      SetGrid(best.at, combPeriod_);
+    } else {
+      period_ = combPeriod_;
+    }
+    phaseChallenges_ = 0;
+    return;
+  }
+  if (hop_ % kPhaseCheckHops >= kTempoEveryHops) return;
+  // A grid that slipped off the beat: the best pulse train lies off it and matches better.
+  const Phase best = BestPhase(period_);
+  const double since = best.at - next_;
+  const double off = std::abs(since - std::round(since / period_) * period_);
+  if (off > kOffGrid * period_ && best.score > kPhaseMargin * PhaseScore(next_, period_)) {
+    if (++phaseChallenges_ >= kPhaseChallenges) {
+      SetGrid(best.at, period_);
+      phaseChallenges_ = 0;
+    }
+  } else {
+    phaseChallenges_ = 0;
+  }
+}
+
+float BeatTracker::PhaseScore(double anchor, double period) const {
+  // Beats of the train from the newest hop back, the newest weighing most.
+  const double latest = static_cast<double>(hop_);
+  double frame = FrameOf(anchor);
+  const double step = period / kHopSamples;
+  frame -= std::ceil((frame - latest) / step) * step;
+  float score = 0;
+  float weight = 1;
+  const double oldest = latest - kPhaseSeconds * kSampleRate / kHopSamples;
+  for (; frame >= oldest; frame -= step, weight *= kPhaseDecay) {
+    score += weight * (OnsetAt(frame) + 0.5f * (OnsetAt(frame - 1) + OnsetAt(frame + 1)));
+  }
+  return score;
+}
+
+BeatTracker::Phase BeatTracker::BestPhase(double period) const {
+  Phase best;
+  const double latest = static_cast<double>(hop_);
+  const double step = period / kHopSamples;
+  for (double back = 0; back < step; back += 0.5) {
+    const double at = SampleOf(latest - back);
+    const float score = PhaseScore(at, period);
+    if (score > best.score) best = {at, score};
+  }
+  return best;
+}
+
+void BeatTracker::SetGrid(double anchor, double period) {
+  period_ = period;
+  const double hopEnd = static_cast<double>(fed_ + kHopSamples);
+  next_ = anchor + std::ceil((hopEnd - anchor) / period) * period;
+  if (next_ < hopEnd) next_ += period;
 }
 
 void BeatTracker::CorrectPhase() {
-  // Once the rises around the latest counted beat are all in: the strongest of them, if it
-  // stands out, pulls the grid part of the way towards the start of its hop. A grid behind the
-  // music finds its rise further back than one ahead finds it forward.
-  if (checked_ == counted_ || hop_ != counted_ / kHopSamples + kNearHops) return;
+  // Once the onsets around the latest counted beat are all in.
+  if (checked_ == counted_ || counted_ < 0) return;
+  const double reach = kSearch * period_;
+  if (static_cast<double>(hop_) < FrameOf(static_cast<double>(counted_) + reach)) return;
   checked_ = counted_;
-  const std::int64_t beatHop = counted_ / kHopSamples;
-  const TempoLane& lane = *lanes_[active_];
-  std::int64_t best = -1;
-  for (std::int64_t h = std::max<std::int64_t>(0, beatHop - kLateHops); h <= hop_; ++h) {
-    if (best < 0 || lane.Rise(h) > lane.Rise(best)) best = h;
+  // The whole sound's onset, or the low band's where it stands out more (under a bed of noise).
+  const Peak whole = PeakNear(onsets_, static_cast<double>(counted_), reach);
+  const Peak low = PeakNear(lows_, static_cast<double>(counted_), reach);
+  const Peak& peak = low.standsOut > whole.standsOut ? low : whole;
+  if (peak.standsOut < kStandsOut) return;
+  const double error = SampleOf(peak.frame) - static_cast<double>(counted_);
+  next_ += kPhaseGain * error;
+  period_ =
+      std::clamp(period_ + kPeriodGain * error, (1 - kPeriodLeeway) * combPeriod_, (1 + kPeriodLeeway) * combPeriod_);
+}
+
+BeatTracker::Peak BeatTracker::PeakNear(const std::array<float, kKept>& onsets, double beat, double reach) const {
+  const std::int64_t kept = std::min<std::int64_t>(hop_ + 1, kKept);
+  double sum = 0;
+  for (std::int64_t i = 0; i < kept; ++i) sum += onsets[i];
+  const double mean = sum / static_cast<double>(kept);
+  const double beatFrame = FrameOf(beat);
+  const double width = kSearchWidth * period_ / kHopSamples;
+  Peak peak;
+  double best = 0;
+  const auto first = static_cast<std::int64_t>(std::ceil(FrameOf(beat - reach)));
+  for (std::int64_t h = std::max<std::int64_t>({0, first, hop_ - kKept + 1}); h <= hop_; ++h) {
+    const double off = (static_cast<double>(h) - beatFrame) / width;
+    if (std::abs(off) * width > reach / kHopSamples) continue;
+    const float onset = onsets[h % kKept];
+    const double score = onset * std::exp(-off * off / 2);
+    if (score > best) best = score, peak = {static_cast<double>(h), mean > 0 ? static_cast<float>(onset / mean) : 0.0f};
   }
-  if (best < 0 || lane.Rise(best) < kStandsOut * lane.MeanRise()) return;
-  const double offset = static_cast<double>(best * kHopSamples - counted_);
-  next_ += std::clamp(kPhasePull * offset, -period_ / 4, period_ / 4);
+  return peak;
+}
+
+float BeatTracker::GridLift(const std::array<float, kKept>& onsets) const {
+  const std::int64_t last = hop_ - kNearHops;
+  const std::int64_t first = std::max<std::int64_t>(0, last - kLiftHops + 1);
+  const double step = period_ / kHopSamples;
+  const double anchor = FrameOf(next_);
+  float total = 0;
+  float near = 0;
+  for (std::int64_t h = first; h <= last; ++h) {
+    const float onset = onsets[h % kKept] * onsets[h % kKept];
+    total += onset;
+    const double offset = static_cast<double>(h) - anchor;
+    if (std::abs(offset - std::round(offset / step) * step) <= kNearHops + 0.5) near += onset;
+  }
+  const double expected = (2.0 * kNearHops + 1) / step;
+  return total > 0 ? static_cast<float>(near / total / expected) : 0.0f;
+}
+
+float BeatTracker::CountedLift(const std::array<float, kKept>& onsets) const {
+  const std::int64_t last = hop_ - kNearHops;
+  const std::int64_t first = std::max<std::int64_t>(0, last - kLiftHops + 1);
+  float total = 0;
+  for (std::int64_t h = first; h <= last; ++h) total += onsets[h % kKept] * onsets[h % kKept];
+  float near = 0;
+  for (int i = std::max(0, countedCount_ - kCountedKept); i < countedCount_; ++i) {
+    const auto beat =
+        static_cast<std::int64_t>(std::lround(FrameOf(static_cast<double>(countedRing_[i % kCountedKept]))));
+    for (std::int64_t h = std::max(first, beat - kNearHops); h <= std::min(last, beat + kNearHops); ++h)
+      near += onsets[h % kKept] * onsets[h % kKept];
+  }
+  const double expected = (2.0 * kNearHops + 1) * kHopSamples / period_;
+  return total > 0 ? static_cast<float>(near / total / expected) : 0.0f;
 }
 
 void BeatTracker::Count(std::int64_t at) {
   counted_ = at;
-  countedHops_[countedCount_ % kCountedKept] = at / kHopSamples;
+  countedRing_[countedCount_ % kCountedKept] = at;
   ++countedCount_;
   // A beat within half a period of the latest report is the one reported (ahead of its grid
   // point, which may have moved since); one before it would step back.
@@ -192,46 +322,24 @@ void BeatTracker::Report(double at) {
   beats_.fetch_add(1, std::memory_order_release);
 }
 
-float BeatTracker::RisesOnBeats() const {
-  // The last few hops are left out: a beat counted ahead of its rise has not met it yet.
-  constexpr int kNear = kNearHops;
-  const std::int64_t last = hop_ - kNear;
-  const std::int64_t first = std::max<std::int64_t>(0, hop_ - kRiseHops + 1);
-  float total = 0;
-  float near = 0;
-  int beat = std::max(0, countedCount_ - kCountedKept);
-  for (std::int64_t h = first; h <= last; ++h) {
-    const float rise = lanes_[active_]->SharpRise(h);
-    total += rise;
-    // The counted beats are in order: skip those too far behind this hop.
-    while (beat < countedCount_ - 1 && countedHops_[beat % kCountedKept] < h - kNear) ++beat;
-    const std::int64_t b = countedHops_[beat % kCountedKept];
-    if (beat < countedCount_ && b >= h - kNear && b <= h + kNear) near += rise;
-  }
-  // Against the share that rises spread evenly would give.
-  const double expected = (2.0 * kNear + 1) * kHopSamples / period_;
-  return total > 0 ? static_cast<float>(near / total / expected) : 0.0f;
-}
-
 void BeatTracker::Reset() {
-  // Nothing heard before carries over. aubio's tempo objects keep placing beats on the old
-  // sound's period and phase for seconds, and the rises kept would confirm that old grid: the
-  // lanes start anew, and the sample count with them.
-  lanes_ = {std::make_unique<TempoLane>(TempoLane::Band::kWhole), std::make_unique<TempoLane>(TempoLane::Band::kLow)};
-  laneLift_ = {};
-  active_ = 0;
+  // Nothing heard before carries over, and the sample count starts anew.
+  envelope_ = std::make_unique<OnsetEnvelope>();
+  comb_ = std::make_unique<TempoComb>();
+  onsets_ = {};
+  lows_ = {};
   filled_ = 0;
   fed_ = 0;
-  silentHops_ = 0;
-  period_ = 0;
-  counted_ = -1;
-  next_ = 0;
   hop_ = 0;
-  checked_ = -1;
+  silentHops_ = 0;
+  Forget();
+  next_ = 0;
+  counted_ = -1;
   countedCount_ = 0;
+  checked_ = -1;
+  lift_ = 0;
   reported_ = -1e18;
   pending_ = false;
-  peakLift_ = 0;
   onBeatShare_.store(0.0f, std::memory_order_relaxed);
   confident_.store(false, std::memory_order_relaxed);
 }

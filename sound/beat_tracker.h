@@ -1,19 +1,19 @@
-// Beat tracking of the captured sound with aubio's tempo object: the samples the spectrum is
-// made from are fed in as they arrive, in hops of kHopSamples (about 11.6 ms at 22050 Hz).
-//
-// Two lanes listen (sound/tempo_lane.h): aubio on the whole sound, and aubio on its low
-// band alone, which still hears a kick drum under a bed of noise as loud as the music. The
-// grid follows the whole sound's lane unless the sound confirms the low band's grid
-// twice as well, and goes back once the whole sound's grid is confirmed nearly as well.
-//
-// aubio places beats on its tempo grid, but not every beat it predicts comes out of it, so
-// the tracker keeps a grid of its own: a beat is counted in every hop that reaches the next
-// grid point. An aubio beat sets the grid's phase when it falls off that grid (a new grid, or
-// the music moved) and the rises in loudness of the last seconds fall on its grid at least as
-// well; one near the grid leaves it alone, as aubio's phase is coarse and runs early at fast
-// tempi. While the lane's beats leave its grid, the tracker's grid keeps its period. Instead the grid follows the
-// music: a few hops after each counted beat, the strongest rise in loudness around it, when it stands out, pulls the
-// grid half way to it. The tempo is the lane's, refined from its aubio beats of the last few seconds.
+// Beat tracking of the captured sound, causal, from the samples as they arrive, in hops of
+// kHopSamples (about 11.6 ms at 22050 Hz):
+//  - the onset strength of each hop (sound/onset_envelope.h), kept for the last few seconds;
+//  - the beat period from the envelope's comb filter bank (sound/tempo_comb.h), a few times a
+//    second;
+//  - the phase: the grid of beats whose pulse train matches the envelope of the last seconds
+//    best, found when the period is new or changes, and followed beat by beat: a few hops
+//    after each beat the strongest onset near it, when it stands out, pulls the grid part of
+//    the way to it and nudges the period (a phase-locked loop). Every second or so the grid is
+//    checked against the best pulse train; one that matches the envelope clearly better for
+//    two checks in a row takes over (the grid had slipped off the beat);
+//  - the confidence: the onsets (of the whole sound or of its low band) must fall near the
+//    grid's beats clearly more often than evenly (the lift), the comb's peak must stand out,
+//    and the period must hold over a few estimates. The tempo becomes confident at kOnBeatLift
+//    and stays so down to kStayLift, so that a fill or a break does not hand the lights back;
+//    a second of silence drops it and the grid at once.
 //
 // The grid point of a beat is its estimate; the report to Take comes a lead ahead of it while
 // the tempo is confident, so that the step line the engine starts on the report reaches the
@@ -22,20 +22,11 @@
 // in between, and a beat reported ahead is counted when its grid point comes even if the grid
 // was dropped meanwhile. Without a confident tempo a beat is reported when it is counted.
 //
-// The tempo counts as confident once aubio's beats have stayed on one grid for a few seconds
-// and the sound really rises on that grid: the rises in loudness (energy from one hop to the
-// next, in the lane's band, the highs weighed up) over the last seconds must fall within kNearHops of a counted beat at
-// least kOnBeatLift times as often as rises spread evenly would. aubio keeps placing beats on a pad or on noise; this
-// tells them apart. Once confident, the tempo stays so while the rises still fall on the grid kStayLift times as often
-// as evenly, so that a fill or a break does not hand the lights back; below that it lets go of a grid the music left. A
-// second of silence drops it at once, so that a pause in the music or a beatless passage hands the running lights back
-// to their own speed.
-//
 // As a SoundConsumer it takes the capture's deliveries: Deliver feeds them, Clear resets.
 //
 // Threads: Feed and Reset from one thread at a time (the capture's reading thread); Take on
-// the engine thread; Tempo on any thread. aubio's objects are made in the constructor and by Reset;
-// Feed allocates nothing.
+// the engine thread; Tempo on any thread. aubio's objects are made in the constructor and by
+// Reset; Feed allocates nothing.
 #pragma once
 
 #include <array>
@@ -45,20 +36,20 @@
 #include <span>
 
 #include "sound/beat_source.h"
+#include "sound/onset_envelope.h"
 #include "sound/sound_consumer.h"
-#include "sound/tempo_lane.h"
+#include "sound/tempo_comb.h"
 
 namespace glimmora {
 
 class BeatTracker : public BeatSource, public SoundConsumer {
  public:
-  static constexpr int kSampleRate = TempoLane::kSampleRate;
-  static constexpr int kHopSamples = TempoLane::kHopSamples;
-  static constexpr int kNearHops = 4;  // about 46 ms
-  // A pad or a bed of noise reaches about 1.6 at its peak.
+  static constexpr int kSampleRate = OnsetEnvelope::kSampleRate;
+  static constexpr int kHopSamples = OnsetEnvelope::kHopSamples;
+  static constexpr int kNearHops = 3;  // about 35 ms
   static constexpr float kOnBeatLift = 1.8f;
   // Once confident, the tempo stays so down to this lift.
-  static constexpr float kStayLift = 1.2f;
+  static constexpr float kStayLift = 1.3f;
   static constexpr double kMaxConfidentBpm = 180.0;
   // The engine's step line lights channel k at 4(k - 1) ms and the parallel port and the USB
   // controller show the whole line after its 72 ms; the capture's fragment, the hop and the
@@ -84,8 +75,8 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   BeatReading Take() override;
   BeatTempo Tempo() const override;
 
-  // Beats reported so far, and how much more often than evenly the rises in loudness fell on
-  // them; for measurements.
+  // Beats reported so far, and how much more often than evenly the onsets fell on the grid;
+  // for measurements.
   std::uint32_t Beats() const { return beats_.load(std::memory_order_acquire); }
   float OnBeatShare() const { return onBeatShare_.load(std::memory_order_relaxed); }
   // The grid time of the beat reported last, in seconds from the first sample fed (since the
@@ -93,43 +84,70 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   double ReportedBeatSeconds() const { return reportedSeconds_.load(std::memory_order_acquire); }
 
  private:
+  static constexpr int kKept = TempoComb::kFrames;  // onset values kept, a ring by hop number
+
   void RunHop();
-  // Takes the lane whose beats the sound confirms best.
-  void ChooseLane();
-  // A beat the active lane's aubio placed at sample `at`.
-  void Place(std::int64_t at);
+  void Forget();
+  void EstimateTempo();
+  // The sample of the latest beat of the pulse train with `period` samples per beat that best
+  // matches the envelope of the last seconds, and how well it matches.
+  struct Phase {
+    double at = 0;
+    float score = 0;
+  };
+  Phase BestPhase(double period) const;
+  float PhaseScore(double anchor, double period) const;
+  // Sets the grid through `anchor` with `period` samples per beat, from the next point on.
+  void SetGrid(double anchor, double period);
+  void CorrectPhase();
+  // The strongest onset within `reach` samples of `beat`, the nearest weighing most, and how
+  // many times the mean onset it is.
+  struct Peak {
+    double frame = -1;
+    float standsOut = 0;
+  };
+  Peak PeakNear(const std::array<float, kKept>& onsets, double beat, double reach) const;
+  // How much more often than evenly the onsets of the last seconds fell near the grid.
+  float GridLift(const std::array<float, kKept>& onsets) const;
+  // The same for the beats counted over those seconds.
+  float CountedLift(const std::array<float, kKept>& onsets) const;
+  // The onset value at a fractional hop, linearly between hops; 0 outside those kept.
+  float OnsetAt(double frame) const;
+  double FrameOf(double sample) const;
+  double SampleOf(double frame) const;
   void Count(std::int64_t at);
   // Reports the next grid point when it lies within the lead of the end of the current hop.
   void ReportAhead(std::int64_t hopEnd);
   void Report(double at);
-  // Moves the grid towards the rise in loudness that stands out around the latest counted beat.
-  void CorrectPhase();
-  // How much more often than evenly the rises in loudness of the last kRiseHops hops fell near
-  // a counted beat.
-  float RisesOnBeats() const;
 
   // Feeding thread only. Sample positions count from the first sample fed.
-  static constexpr int kLanes = 2;
-  std::array<std::unique_ptr<TempoLane>, kLanes> lanes_;  // the whole sound, its low band
-  std::array<float, kLanes> laneLift_{};
-  int active_ = 0;  // the lane the grid follows
+  std::unique_ptr<OnsetEnvelope> envelope_;
+  std::unique_ptr<TempoComb> comb_;
+  std::array<float, kKept> onsets_{};
+  std::array<float, kKept> lows_{};    // the same in the low band alone
+  std::array<float, kKept> window_{};  // the kept onsets in order, for the comb
   std::array<float, kHopSamples> hopSamples_{};
   int filled_ = 0;             // samples in the hop being gathered
   std::int64_t fed_ = 0;       // samples fed before the current hop
-  int silentHops_ = 0;         // consecutive silent hops
-  double period_ = 0;          // samples per beat, refined; 0: no grid
-  std::int64_t counted_ = -1;  // the latest beat counted
-  double next_ = 0;            // the next grid point; valid while period_ > 0
-  static constexpr int kRiseHops = TempoLane::kRiseHops;
   std::int64_t hop_ = 0;       // number of the current hop
-  std::int64_t checked_ = -1;  // the latest counted beat whose phase was checked
+  int silentHops_ = 0;         // consecutive silent hops
+  double period_ = 0;          // samples per beat; 0: no grid
+  double combPeriod_ = 0;      // samples per beat, from the comb's latest estimate
+  double combTracked_ = 0;     // hops per pulse, the period the comb follows
+  double next_ = 0;            // the next grid point; valid while period_ > 0
+  std::int64_t counted_ = -1;  // the latest beat counted
   static constexpr int kCountedKept = 32;
-  std::array<std::int64_t, kCountedKept> countedHops_{};  // hop numbers of the latest counted beats
+  std::array<std::int64_t, kCountedKept> countedRing_{};  // the latest beats counted
   int countedCount_ = 0;
+  std::int64_t checked_ = -1;  // the latest counted beat whose phase was corrected
+  int phaseChallenges_ = 0;    // checks in a row that found a better grid
+  int steadyEstimates_ = 0;    // comb estimates in a row near the grid's period
+  int evidenceHops_ = 0;       // hops in a row with the evidence to become confident
+  float strength_ = 0;         // the comb's latest peak against its mean
+  float lift_ = 0;
   const double lead_;        // samples
   double reported_ = -1e18;  // grid point of the latest report
   bool pending_ = false;     // reported ahead, not counted yet
-  float peakLift_ = 0;       // the best lift lately, decaying
 
   std::atomic<std::uint32_t> beats_{0};
   std::atomic<float> bpm_{0.0f};
