@@ -298,8 +298,9 @@ bool StartUp(AppContext& context) {
   });
   context.usbCheckTimer->start();
   // 24. Engine thread, with the device outputs it drives.
-  context.outputs = std::make_unique<FrameFanOut>(context.state, context.store, *context.usb, *context.port,
-                                                  *context.keyboard, *context.dmx);
+  context.outputs = std::make_unique<FrameFanOut>(
+      context.state, context.store,
+      DeviceLinks{context.usb.get(), context.port.get(), context.keyboard.get(), context.dmx.get()});
   context.clock = std::make_unique<SleepClock>();
   StartEngineThread(context);
   // 25. The window stays hidden: the program starts in the tray. Without a tray it starts

@@ -43,7 +43,7 @@ void BM_OutputStage(benchmark::State& bench) {
   void* recorder = dlopen((build + "tests/recording_port/" + kPortLibraryFileName).c_str(), RTLD_NOW | RTLD_LOCAL);
   auto recorded = reinterpret_cast<int (*)(int*, int)>(dlsym(recorder, "RecordedOut32"));
   ScriptedLockKeys keyboard;
-  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, store, {&usb, &port, &keyboard, &dmx});
 
   int pass = 0;
   for (auto _ : bench) {

@@ -453,7 +453,7 @@ void BM_NoiseBurstToLight(benchmark::State& bench) {
     bench.SkipWithError("the DMX library or the capture did not start");
     return;
   }
-  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, store, {&usb, &port, &keyboard, &dmx});
   TracedClock clock(trace);
   ScriptedHotkeyKeys keys;
   EngineSelectionOperations selectionOps(state, store, channels, indicators);

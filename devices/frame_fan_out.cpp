@@ -17,9 +17,8 @@ std::vector<OutputDevice*> Pointers(const std::vector<std::unique_ptr<OutputDevi
 
 }  // namespace
 
-FrameFanOut::FrameFanOut(const ProcessState& state, const ControlStore& store, UsbLink& usb, PortLibrary& port,
-                         KeyboardLeds& keyboard, DmxLibrary& dmx)
-    : FrameFanOut(state, ProgramDevices(store, {&usb, &port, &keyboard, &dmx})) {}
+FrameFanOut::FrameFanOut(const ProcessState& state, const ControlStore& store, const DeviceLinks& links)
+    : FrameFanOut(state, ProgramDevices(store, links)) {}
 
 FrameFanOut::FrameFanOut(const ProcessState& state, std::vector<std::unique_ptr<OutputDevice>> owned)
     : FrameFanOut(state, Pointers(owned)) {

@@ -23,23 +23,19 @@
 
 #include "devices/latest_frame_sender.h"
 #include "devices/output_device.h"
+#include "devices/program_devices.h"
 #include "engine/engine_outputs.h"
 
 namespace glimmora {
 
 class ControlStore;
-class DmxLibrary;
-class KeyboardLeds;
-class PortLibrary;
-class UsbLink;
 struct ProcessState;
 
 class FrameFanOut : public EngineOutputs {
  public:
   // The program's devices; the USB controller and the parallel port read their options from
   // the store.
-  FrameFanOut(const ProcessState& state, const ControlStore& store, UsbLink& usb, PortLibrary& port,
-              KeyboardLeds& keyboard, DmxLibrary& dmx);
+  FrameFanOut(const ProcessState& state, const ControlStore& store, const DeviceLinks& links);
   // Any devices, in their shutdown order; they must outlive the list.
   FrameFanOut(const ProcessState& state, std::vector<OutputDevice*> devices);
   ~FrameFanOut() override;

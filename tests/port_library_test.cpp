@@ -90,7 +90,7 @@ TEST_F(PortLibraryTest, WritesArriveInOrderWithRawValues) {
   UsbLink usb(state, transport);
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, store, {&usb, &port, &keyboard, &dmx});
   store.SetState(LptToggle, 1);
   outputs.Send(LampsFrame({}, {4, 6, 9, 11, 13, 14, 15}));  // data 0xA5, control 11 - 2 + 4 - 8
   outputs.Flush();
@@ -112,7 +112,7 @@ TEST_F(PortLibraryTest, ShutdownWritesIdleValuesThenUnloads) {
   usb.UsbCheck();
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, store, {&usb, &port, &keyboard, &dmx});
   for (int pin = 1; pin <= kChannelCount; ++pin) {
     for (int item = 0; item <= kChannelCount; ++item) store.AddItem(PinComboId(pin), "");
     store.SetState(PinComboId(pin), pin);
@@ -148,7 +148,7 @@ TEST_F(PortLibraryTest, EnginePassesWriteDataThenControlAndStopAtShutdown) {
   UsbLink usb(state, transport);
   ScriptedLockKeys keyboard;
   DmxLibrary dmx("/nonexistent/");
-  FrameFanOut outputs(state, store, usb, port, keyboard, dmx);
+  FrameFanOut outputs(state, store, {&usb, &port, &keyboard, &dmx});
   Indicators indicators(state, store);
   ChannelState channels(state, store, indicators);
   FakeCapture capture;
@@ -233,7 +233,7 @@ struct ControllerStateAndPins {
 // LPT output on.
 template <typename Transport>
 struct LoudPassRig : ControllerStateAndPins {
-  explicit LoudPassRig(PortLibrary& port) : outputs(state, store, usb, port, keyboard, dmx) {
+  explicit LoudPassRig(PortLibrary& port) : outputs(state, store, {&usb, &port, &keyboard, &dmx}) {
     transport.Attach({"/dev/hidraw3", 0x16C0, 0x05DF, 0});
     usb.UsbCheck();
     store.SelectNumber(ModeCombo, 4);
