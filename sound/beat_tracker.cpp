@@ -30,6 +30,11 @@ constexpr float kAlternation = 2.0f;
 // period, for the tempo to become confident.
 constexpr float kPeriodic = 2.0f;
 constexpr int kSteadyEstimates = 2;
+// A comb peak down to kWeakPeriodic will do when the comb hears the beat's eighths as well, at
+// kEighthsPeriodic (a slow beat only: its eighths within the comb's range).
+constexpr float kWeakPeriodic = 1.6f;
+constexpr float kEighthsPeriodic = 1.45f;
+constexpr double kSlowestEighths = TempoComb::kMinPeriod - 1;
 // ... and for this many hops in a row (about a quarter of a second).
 constexpr int kEvidenceHops = 22;
 // The pulse train that sets the phase reaches this far back; each beat further back counts
@@ -128,8 +133,9 @@ void BeatTracker::RunHop() {
   // fit a grid for a moment), and it stays so while the onsets keep falling on the grid.
   const bool was = confident_.load(std::memory_order_relaxed);
   const bool usable = period_ > 0 && 60.0 * kSampleRate / period_ <= kMaxConfidentBpm;
-  const bool evidence = lift_ >= (hop_ < kLiftHops ? kEarlyLift : kOnBeatLift) && strength_ >= kPeriodic &&
-                        steadyEstimates_ >= kSteadyEstimates;
+  const bool periodic = strength_ >= kPeriodic || (eighthsToo_ && strength_ >= kWeakPeriodic);
+  const bool evidence =
+      lift_ >= (hop_ < kLiftHops ? kEarlyLift : kOnBeatLift) && periodic && steadyEstimates_ >= kSteadyEstimates;
   evidenceHops_ = usable && evidence ? evidenceHops_ + 1 : 0;
   const bool confident = usable && (was ? lift_ >= kStayLift : evidenceHops_ >= kEvidenceHops);
   confident_.store(confident, std::memory_order_relaxed);
@@ -146,6 +152,7 @@ void BeatTracker::Forget() {
   steadyEstimates_ = 0;
   evidenceHops_ = 0;
   strength_ = 0;
+  eighthsToo_ = false;
   comb_->Forget();
 }
 
@@ -155,11 +162,19 @@ void BeatTracker::EstimateTempo() {
   if (estimate.period <= 0) return;
   combTracked_ = estimate.period;
   combPeriod_ = estimate.period * kHopSamples;
+  // A slow beat whose eighths the comb hears too.
+  const double half = estimate.period / 2;
+  eighthsToo_ = half >= kSlowestEighths && comb_->Strength(window_.data(), half) >= kEighthsPeriodic;
   // A pulse this fast is likely the eighths of a beat half as fast when every other pulse is
-  // clearly the stronger one.
+  // clearly the stronger one, or when the comb hears the slower pulse at least as well; the
+  // comb then follows the slower one.
   if (combPeriod_ < kFastPeriodSeconds * kSampleRate) {
     const Phase strong = BestPhase(2 * combPeriod_);
-    if (strong.score >= kAlternation * PhaseScore(strong.at + combPeriod_, 2 * combPeriod_)) combPeriod_ *= 2;
+    const bool alternates = strong.score >= kAlternation * PhaseScore(strong.at + combPeriod_, 2 * combPeriod_);
+    if (alternates || comb_->Strength(window_.data(), 2 * estimate.period) >= estimate.strength) {
+      combPeriod_ *= 2;
+      combTracked_ *= 2;
+    }
   }
   const double change = period_ > 0 ? std::abs(combPeriod_ - period_) / period_ : 1.0;
   steadyEstimates_ = change <= kNewPeriod ? steadyEstimates_ + 1 : 0;

@@ -144,6 +144,7 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   int steadyEstimates_ = 0;    // comb estimates in a row near the grid's period
   int evidenceHops_ = 0;       // hops in a row with the evidence to become confident
   float strength_ = 0;         // the comb's latest peak against its mean
+  bool eighthsToo_ = false;    // the comb hears half the period about as well as the period
   float lift_ = 0;
   const double lead_;        // samples
   double reported_ = -1e18;  // grid point of the latest report
