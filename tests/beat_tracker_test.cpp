@@ -54,6 +54,9 @@ TEST(BeatTracker, FollowsGeneratedTracks) {
   const TrackRecipe recipes[] = {
       {"kick 128", Groove::kFourOnTheFloor, 128, 0, 0, false, 0, 20},
       {"hats 8ths 100 under pink noise", Groove::kHiHatEighths, 100, 0, 0, true, -10, 20},
+      // A slow break whose eighths, at 180 bpm, the comb hears about as well as the beat.
+      {"break 88", Groove::kDrumBreak, 88, 0, 0, false, 0, 20},
+      {"break 88 under pink noise", Groove::kDrumBreak, 88, 0, 0, true, -10, 20},
       // aubio's own phase runs early at fast tempi, and its grid keeps the old tempo for a
       // while after a change.
       {"kick 174", Groove::kFourOnTheFloor, 174, 0, 0, false, 0, 20},
