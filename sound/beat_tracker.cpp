@@ -30,13 +30,17 @@ constexpr float kAlternation = 2.0f;
 // period, for the tempo to become confident.
 constexpr float kPeriodic = 2.0f;
 constexpr int kSteadyEstimates = 2;
+// ... and for this many hops in a row (about a quarter of a second).
+constexpr int kEvidenceHops = 22;
 // A comb peak down to kWeakPeriodic will do when the comb hears the beat's eighths as well, at
 // kEighthsPeriodic (a slow beat only: its eighths within the comb's range).
 constexpr float kWeakPeriodic = 1.6f;
 constexpr float kEighthsPeriodic = 1.45f;
 constexpr double kSlowestEighths = TempoComb::kMinPeriod - 1;
-// ... and for this many hops in a row (about a quarter of a second).
-constexpr int kEvidenceHops = 22;
+// Once the lift looks at all its onsets, this strength will do when they fall on the grid
+// this clearly.
+constexpr float kFairPeriodic = 1.9f;
+constexpr float kClearLift = 3.0f;
 // The pulse train that sets the phase reaches this far back; each beat further back counts
 // this factor less.
 constexpr double kPhaseSeconds = 4.0;
@@ -133,7 +137,8 @@ void BeatTracker::RunHop() {
   // fit a grid for a moment), and it stays so while the onsets keep falling on the grid.
   const bool was = confident_.load(std::memory_order_relaxed);
   const bool usable = period_ > 0 && 60.0 * kSampleRate / period_ <= kMaxConfidentBpm;
-  const bool periodic = strength_ >= kPeriodic || (eighthsToo_ && strength_ >= kWeakPeriodic);
+  const bool periodic = strength_ >= kPeriodic || (eighthsToo_ && strength_ >= kWeakPeriodic) ||
+                        (hop_ >= kLiftHops && strength_ >= kFairPeriodic && lift_ >= kClearLift);
   const bool evidence =
       lift_ >= (hop_ < kLiftHops ? kEarlyLift : kOnBeatLift) && periodic && steadyEstimates_ >= kSteadyEstimates;
   evidenceHops_ = usable && evidence ? evidenceHops_ + 1 : 0;
