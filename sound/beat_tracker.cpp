@@ -48,7 +48,7 @@ constexpr float kPhaseDecay = 0.85f;
 // The grid is checked against the best pulse train every this many hops (about 1 s); one
 // more than this factor better, off the grid, twice in a row, takes over.
 constexpr int kPhaseCheckHops = 86;
-constexpr float kPhaseMargin = 1.3f;
+constexpr float kPhaseMargin = 1.4f;
 constexpr int kPhaseChallenges = 2;
 constexpr double kOffGrid = 0.2;  // of a period
 // After each counted beat: the onsets within this share of a period either side, weighed by
@@ -90,13 +90,13 @@ void BeatTracker::Feed(std::span<const std::int16_t> samples) {
 double BeatTracker::FrameOf(double sample) const { return (sample - kOnsetDelay) / kHopSamples; }
 double BeatTracker::SampleOf(double frame) const { return frame * kHopSamples + kOnsetDelay; }
 
-float BeatTracker::OnsetAt(double frame) const {
+float BeatTracker::OnsetAt(const std::array<float, kKept>& onsets, double frame) const {
   const double first = std::max<double>(0, static_cast<double>(hop_ - kKept + 1));
   if (frame < first || frame > static_cast<double>(hop_)) return 0.0f;
   const auto below = static_cast<std::int64_t>(std::floor(frame));
   const auto part = static_cast<float>(frame - static_cast<double>(below));
-  const float low = onsets_[below % kKept];
-  const float high = below + 1 <= hop_ ? onsets_[(below + 1) % kKept] : low;
+  const float low = onsets[below % kKept];
+  const float high = below + 1 <= hop_ ? onsets[(below + 1) % kKept] : low;
   return low + part * (high - low);
 }
 
@@ -112,6 +112,7 @@ void BeatTracker::RunHop() {
   const bool filling = hop_ < OnsetEnvelope::kWindowSamples / kHopSamples;
   slot = filling ? 0.0f : onset.whole;
   lows_[hop_ % kKept] = filling ? 0.0f : onset.low;
+  both_[hop_ % kKept] = slot + lows_[hop_ % kKept];
 
   if (hop_ >= kFirstTempoHops && hop_ % kTempoEveryHops == 0 && silentHops_ == 0) EstimateTempo();
   if (period_ > 0) CorrectPhase();
@@ -174,8 +175,9 @@ void BeatTracker::EstimateTempo() {
   // clearly the stronger one, or when the comb hears the slower pulse at least as well; the
   // comb then follows the slower one.
   if (combPeriod_ < kFastPeriodSeconds * kSampleRate) {
-    const Phase strong = BestPhase(2 * combPeriod_);
-    const bool alternates = strong.score >= kAlternation * PhaseScore(strong.at + combPeriod_, 2 * combPeriod_);
+    const Phase strong = BestPhase(2 * combPeriod_, onsets_);
+    const bool alternates =
+        strong.score >= kAlternation * PhaseScore(strong.at + combPeriod_, 2 * combPeriod_, onsets_);
     if (alternates || comb_->Strength(window_.data(), 2 * estimate.period) >= estimate.strength) {
       combPeriod_ *= 2;
       combTracked_ *= 2;
@@ -188,7 +190,7 @@ void BeatTracker::EstimateTempo() {
   strength_ = std::max(estimate.strength, comb_->Strength(window_.data(), estimate.period));
   if (change > kNewPeriod) {
     // A new tempo, or a change of it: a small one keeps the grid's phase.
-    const Phase best = BestPhase(combPeriod_);
+    const Phase best = BestPhase(combPeriod_, onsets_);
     if (change > kNewPhase) {
       SetGrid(best.at, combPeriod_);
     } else {
@@ -198,11 +200,13 @@ void BeatTracker::EstimateTempo() {
     return;
   }
   if (hop_ % kPhaseCheckHops >= kTempoEveryHops) return;
-  // A grid that slipped off the beat: the best pulse train lies off it and matches better.
-  const Phase best = BestPhase(period_);
+  // A grid that slipped off the beat: the best pulse train lies off it and matches better. The
+  // low band counts here as much as the whole sound: the kick marks the beat where the rest
+  // plays between the beats.
+  const Phase best = BestPhase(period_, both_);
   const double since = best.at - next_;
   const double off = std::abs(since - std::round(since / period_) * period_);
-  if (off > kOffGrid * period_ && best.score > kPhaseMargin * PhaseScore(next_, period_)) {
+  if (off > kOffGrid * period_ && best.score > kPhaseMargin * PhaseScore(next_, period_, both_)) {
     if (++phaseChallenges_ >= kPhaseChallenges) {
       SetGrid(best.at, period_);
       phaseChallenges_ = 0;
@@ -212,7 +216,7 @@ void BeatTracker::EstimateTempo() {
   }
 }
 
-float BeatTracker::PhaseScore(double anchor, double period) const {
+float BeatTracker::PhaseScore(double anchor, double period, const std::array<float, kKept>& onsets) const {
   // Beats of the train from the newest hop back, the newest weighing most.
   const double latest = static_cast<double>(hop_);
   double frame = FrameOf(anchor);
@@ -222,18 +226,18 @@ float BeatTracker::PhaseScore(double anchor, double period) const {
   float weight = 1;
   const double oldest = latest - kPhaseSeconds * kSampleRate / kHopSamples;
   for (; frame >= oldest; frame -= step, weight *= kPhaseDecay) {
-    score += weight * (OnsetAt(frame) + 0.5f * (OnsetAt(frame - 1) + OnsetAt(frame + 1)));
+    score += weight * (OnsetAt(onsets, frame) + 0.5f * (OnsetAt(onsets, frame - 1) + OnsetAt(onsets, frame + 1)));
   }
   return score;
 }
 
-BeatTracker::Phase BeatTracker::BestPhase(double period) const {
+BeatTracker::Phase BeatTracker::BestPhase(double period, const std::array<float, kKept>& onsets) const {
   Phase best;
   const double latest = static_cast<double>(hop_);
   const double step = period / kHopSamples;
   for (double back = 0; back < step; back += 0.5) {
     const double at = SampleOf(latest - back);
-    const float score = PhaseScore(at, period);
+    const float score = PhaseScore(at, period, onsets);
     if (score > best.score) best = {at, score};
   }
   return best;
@@ -348,6 +352,7 @@ void BeatTracker::Reset() {
   comb_ = std::make_unique<TempoComb>();
   onsets_ = {};
   lows_ = {};
+  both_ = {};
   filled_ = 0;
   fed_ = 0;
   hop_ = 0;

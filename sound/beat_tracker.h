@@ -7,8 +7,9 @@
 //    best, found when the period is new or changes, and followed beat by beat: a few hops
 //    after each beat the strongest onset near it, when it stands out, pulls the grid part of
 //    the way to it and nudges the period (a phase-locked loop). Every second or so the grid is
-//    checked against the best pulse train; one that matches the envelope clearly better for
-//    two checks in a row takes over (the grid had slipped off the beat);
+//    checked against the best pulse train of the whole sound and the low band together; one
+//    that matches them clearly better for two checks in a row takes over (the grid had slipped
+//    off the beat);
 //  - the confidence: the onsets (of the whole sound or of its low band) must fall near the
 //    grid's beats clearly more often than evenly (the lift), the comb's peak must stand out,
 //    and the period must hold over a few estimates. The tempo becomes confident at kOnBeatLift
@@ -95,8 +96,8 @@ class BeatTracker : public BeatSource, public SoundConsumer {
     double at = 0;
     float score = 0;
   };
-  Phase BestPhase(double period) const;
-  float PhaseScore(double anchor, double period) const;
+  Phase BestPhase(double period, const std::array<float, kKept>& onsets) const;
+  float PhaseScore(double anchor, double period, const std::array<float, kKept>& onsets) const;
   // Sets the grid through `anchor` with `period` samples per beat, from the next point on.
   void SetGrid(double anchor, double period);
   void CorrectPhase();
@@ -112,7 +113,7 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   // The same for the beats counted over those seconds.
   float CountedLift(const std::array<float, kKept>& onsets) const;
   // The onset value at a fractional hop, linearly between hops; 0 outside those kept.
-  float OnsetAt(double frame) const;
+  float OnsetAt(const std::array<float, kKept>& onsets, double frame) const;
   double FrameOf(double sample) const;
   double SampleOf(double frame) const;
   void Count(std::int64_t at);
@@ -125,6 +126,7 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   std::unique_ptr<TempoComb> comb_;
   std::array<float, kKept> onsets_{};
   std::array<float, kKept> lows_{};    // the same in the low band alone
+  std::array<float, kKept> both_{};    // the two added
   std::array<float, kKept> window_{};  // the kept onsets in order, for the comb
   std::array<float, kHopSamples> hopSamples_{};
   int filled_ = 0;             // samples in the hop being gathered
