@@ -10,15 +10,15 @@ namespace {
 constexpr int kDmxLastChannel = 19;
 }  // namespace
 
-// The changes the shadow lets through go to the library in their order: several as one change
-// (ChannelSetMany), so that a pass's values reach olad together and at once; a single one (an
-// effect line's channel) as a single value, which the library paces apart from the values set
-// together.
+// The changes the shadow lets through go to the library in their order: a pass's as one change
+// (ChannelSetMany), so that they reach olad together and at once, also when only one band level
+// changed; a lone plain value (an effect line's channel, LineChannelFrame) as a single value,
+// which the library paces apart from the values set together.
 void DmxOutput::Send(const OutputFrame& frame) {
   std::array<DmxChange, OutputFrame::kMaxDmxChanges> changes;
   const int count = shadow_.Pass(frame, changes);
   if (count == 0) return;
-  if (count == 1) {
+  if (count == 1 && !changes[0].level) {
     dmx_.ChannelSet(changes[0].channel, changes[0].value);
     return;
   }
