@@ -1,8 +1,9 @@
 // The beat tracker alone on real music (bench/real_music/tracks.txt, fetched with
 // bench/real_music/fetch.sh): each 45 s recording fed in 10 ms fragments, as the capture
-// delivers them, and the beats the engine would step on (reported while the tempo is
-// confident) scored against the offline reference (Essentia's RhythmExtractor2013). Per
-// recording:
+// delivers them, to a tracker of its own (back_to_back:0), or all to one tracker one after the
+// other with 3 s of silence before each, as the live run plays them (back_to_back:1); and the beats the engine would
+// step on (reported while the tempo is confident) scored against the offline reference (Essentia's
+// RhythmExtractor2013). Per recording:
 //  - F: the reported beats' grid times within +-70 ms of a reference beat, from 5 s on;
 //  - conf: the share of the time from 5 s on with a confident tempo; first: the time of the
 //    first beat stepped on (nan: none);
@@ -43,6 +44,7 @@ namespace {
 constexpr double kRate = RealRecording::kSampleRate;
 constexpr int kFragmentSamples = 220;  // 10 ms, the capture's fragment
 constexpr double kPassMs = 5.0;
+constexpr int kSilenceSeconds = 3;
 constexpr double kLineMs = static_cast<double>(kChannelCount) * Engine::kChannelPauseMs;
 
 struct TrackRun {
@@ -56,9 +58,14 @@ struct TrackRun {
   std::string timeline;  // one letter a second: C confident the whole second, c part of it, . never
 };
 
-TrackRun Run(const RealRecording& recording) {
-  BeatTracker tracker;
+// Feeds `recording` to `tracker` after `silenceSeconds` of silence; times count from the
+// recording's first sample.
+TrackRun Run(BeatTracker& tracker, const RealRecording& recording, int silenceSeconds) {
   TrackRun run;
+  const std::vector<std::int16_t> silence(kFragmentSamples);
+  for (int i = 0; i < silenceSeconds * static_cast<int>(kRate) / kFragmentSamples; ++i) tracker.Feed(silence);
+  // The tracker's grid times count from its first sample, before this recording's.
+  const double origin = static_cast<double>(tracker.FedSamples()) / kRate;
   int confident = 0, settled = 0;
   int secondFragments = 0, secondConfident = 0;
   const std::span<const std::int16_t> all(recording.samples);
@@ -77,7 +84,7 @@ TrackRun Run(const RealRecording& recording) {
     }
     if (reading.beat && reading.tempo.confident) {
       if (run.grid.empty()) run.firstStep = now;
-      run.grid.push_back(tracker.ReportedBeatSeconds());
+      run.grid.push_back(tracker.ReportedBeatSeconds() - origin);
       // The engine polls every 5 ms: spread the wait evenly over the pass.
       const double waitMs = kPassMs * static_cast<double>((run.lpt.size() * 7) % 10) / 10.0;
       run.lpt.push_back(now + (waitMs + kLineMs) / 1000);
@@ -99,7 +106,10 @@ bool Selected(const std::string& name) {
   return list.find("," + name + ",") != std::string::npos;
 }
 
+// Each recording on a tracker of its own, or, with `backToBack`, all on one tracker one after
+// the other, each after kSilenceSeconds of silence, as the live run plays them.
 void BM_RealMusicBeats(benchmark::State& bench) {
+  const bool backToBack = bench.range(0) != 0;
   std::string error;
   const std::vector<RealRecording> recordings = LoadRealRecordings(error);
   if (recordings.empty()) {
@@ -107,16 +117,19 @@ void BM_RealMusicBeats(benchmark::State& bench) {
     return;
   }
   for (auto _ : bench) {
-    std::printf("the tracker alone, fed 10 ms fragments; lpt: step at the port after the reference beat, ms\n");
+    std::printf("the tracker alone, fed 10 ms fragments%s; lpt: step at the port after the reference beat, ms\n",
+                backToBack ? ", one recording after the other with 3 s of silence between" : "");
     std::printf("%-22s %6s %5s %6s %5s %5s %8s %7s   %6s %5s %5s %5s  %s\n", "recording", "F", "conf", "first", "half",
                 "tempo", "lpt med", "lpt p95", "refbpm", "rconf", "lowon", "lowof", "set aside");
     const bool timeline = std::getenv("GLIMMORA_REAL_MUSIC_TIMELINE") != nullptr;
     double fSum = 0, confSum = 0, noBeatConfSum = 0, feedSeconds = 0;
     std::size_t fragments = 0;
     int scored = 0, noBeat = 0;
+    BeatTracker shared;
     for (const RealRecording& recording : recordings) {
       if (!Selected(recording.name)) continue;
-      const TrackRun run = Run(recording);
+      BeatTracker own;
+      const TrackRun run = backToBack ? Run(shared, recording, kSilenceSeconds) : Run(own, recording, 0);
       feedSeconds += run.feedSeconds;
       fragments += run.fragments;
       if (timeline) std::printf("  %s\n", run.timeline.c_str());
@@ -156,7 +169,7 @@ void BM_RealMusicBeats(benchmark::State& bench) {
     bench.counters["no_beat_confident"] = noBeat > 0 ? noBeatConfSum / noBeat : NAN;
   }
 }
-BENCHMARK(BM_RealMusicBeats)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RealMusicBeats)->ArgName("back_to_back")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 }  // namespace glimmora

@@ -109,12 +109,13 @@ void BeatTracker::RunHop() {
   float& slot = onsets_[hop_ % kKept];
   const OnsetEnvelope::Onset onset = envelope_->Run(hopSamples_.data());
   // The window fills during the first hops: their rise is the sound's start, not an onset.
-  const bool filling = hop_ < OnsetEnvelope::kWindowSamples / kHopSamples;
+  const std::int64_t heard = hop_ - soundFrom_;  // hops since the sound began
+  const bool filling = heard < OnsetEnvelope::kWindowSamples / kHopSamples;
   slot = filling ? 0.0f : onset.whole;
   lows_[hop_ % kKept] = filling ? 0.0f : onset.low;
   both_[hop_ % kKept] = slot + lows_[hop_ % kKept];
 
-  if (hop_ >= kFirstTempoHops && hop_ % kTempoEveryHops == 0 && silentHops_ == 0) EstimateTempo();
+  if (heard >= kFirstTempoHops && hop_ % kTempoEveryHops == 0 && silentHops_ == 0) EstimateTempo();
   if (period_ > 0) CorrectPhase();
   const std::int64_t hopEnd = fed_ + kHopSamples;
   // A beat reported ahead counts when its grid point comes, also when the grid was dropped
@@ -127,7 +128,11 @@ void BeatTracker::RunHop() {
       next_ += period_;
     }
   }
-  if (silentHops_ >= kSilentHopsToDrop) Forget();
+  // After a second of silence the next sound is a new song: nothing heard before it counts.
+  if (silentHops_ >= kSilentHopsToDrop) {
+    Forget();
+    soundFrom_ = hop_ + 1;
+  }
 
   // The onsets fall on the grid carried back over the last seconds, or on the beats counted,
   // whichever does better: a grid just found is confirmed by the sound before it, and after a
@@ -139,9 +144,9 @@ void BeatTracker::RunHop() {
   const bool was = confident_.load(std::memory_order_relaxed);
   const bool usable = period_ > 0 && 60.0 * kSampleRate / period_ <= kMaxConfidentBpm;
   const bool periodic = strength_ >= kPeriodic || (eighthsToo_ && strength_ >= kWeakPeriodic) ||
-                        (hop_ >= kLiftHops && strength_ >= kFairPeriodic && lift_ >= kClearLift);
+                        (heard >= kLiftHops && strength_ >= kFairPeriodic && lift_ >= kClearLift);
   const bool evidence =
-      lift_ >= (hop_ < kLiftHops ? kEarlyLift : kOnBeatLift) && periodic && steadyEstimates_ >= kSteadyEstimates;
+      lift_ >= (heard < kLiftHops ? kEarlyLift : kOnBeatLift) && periodic && steadyEstimates_ >= kSteadyEstimates;
   evidenceHops_ = usable && evidence ? evidenceHops_ + 1 : 0;
   const bool confident = usable && (was ? lift_ >= kStayLift : evidenceHops_ >= kEvidenceHops);
   confident_.store(confident, std::memory_order_relaxed);
@@ -160,6 +165,10 @@ void BeatTracker::Forget() {
   strength_ = 0;
   eighthsToo_ = false;
   comb_->Forget();
+  onsets_ = {};
+  lows_ = {};
+  both_ = {};
+  countedCount_ = 0;
 }
 
 void BeatTracker::EstimateTempo() {
@@ -268,9 +277,10 @@ void BeatTracker::CorrectPhase() {
 }
 
 BeatTracker::Peak BeatTracker::PeakNear(const std::array<float, kKept>& onsets, double beat, double reach) const {
-  const std::int64_t kept = std::min<std::int64_t>(hop_ + 1, kKept);
+  // The onsets not yet heard since the sound began are 0.
+  const std::int64_t kept = std::min<std::int64_t>(hop_ - soundFrom_ + 1, kKept);
   double sum = 0;
-  for (std::int64_t i = 0; i < kept; ++i) sum += onsets[i];
+  for (const float onset : onsets) sum += onset;
   const double mean = sum / static_cast<double>(kept);
   const double beatFrame = FrameOf(beat);
   const double width = kSearchWidth * period_ / kHopSamples;
@@ -350,17 +360,14 @@ void BeatTracker::Reset() {
   // Nothing heard before carries over, and the sample count starts anew.
   envelope_ = std::make_unique<OnsetEnvelope>();
   comb_ = std::make_unique<TempoComb>();
-  onsets_ = {};
-  lows_ = {};
-  both_ = {};
   filled_ = 0;
   fed_ = 0;
   hop_ = 0;
+  soundFrom_ = 0;
   silentHops_ = 0;
   Forget();
   next_ = 0;
   counted_ = -1;
-  countedCount_ = 0;
   checked_ = -1;
   lift_ = 0;
   reported_ = -1e18;

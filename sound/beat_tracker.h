@@ -14,7 +14,7 @@
 //    grid's beats clearly more often than evenly (the lift), the comb's peak must stand out,
 //    and the period must hold over a few estimates. The tempo becomes confident at kOnBeatLift
 //    and stays so down to kStayLift, so that a fill or a break does not hand the lights back;
-//    a second of silence drops it and the grid at once.
+//    a second of silence drops it and the grid at once, and what follows is heard afresh.
 //
 // The grid point of a beat is its estimate; the report to Take comes a lead ahead of it while
 // the tempo is confident, so that the step line the engine starts on the report reaches the
@@ -83,6 +83,8 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   // The grid time of the beat reported last, in seconds from the first sample fed (since the
   // latest Reset); for measurements.
   double ReportedBeatSeconds() const { return reportedSeconds_.load(std::memory_order_acquire); }
+  // Samples fed since the latest Reset; feeding thread only, for measurements.
+  std::int64_t FedSamples() const { return fed_ + filled_; }
 
  private:
   static constexpr int kKept = TempoComb::kFrames;  // onset values kept, a ring by hop number
@@ -129,15 +131,16 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   std::array<float, kKept> both_{};    // the two added
   std::array<float, kKept> window_{};  // the kept onsets in order, for the comb
   std::array<float, kHopSamples> hopSamples_{};
-  int filled_ = 0;             // samples in the hop being gathered
-  std::int64_t fed_ = 0;       // samples fed before the current hop
-  std::int64_t hop_ = 0;       // number of the current hop
-  int silentHops_ = 0;         // consecutive silent hops
-  double period_ = 0;          // samples per beat; 0: no grid
-  double combPeriod_ = 0;      // samples per beat, from the comb's latest estimate
-  double combTracked_ = 0;     // hops per pulse, the period the comb follows
-  double next_ = 0;            // the next grid point; valid while period_ > 0
-  std::int64_t counted_ = -1;  // the latest beat counted
+  int filled_ = 0;              // samples in the hop being gathered
+  std::int64_t fed_ = 0;        // samples fed before the current hop
+  std::int64_t hop_ = 0;        // number of the current hop
+  std::int64_t soundFrom_ = 0;  // the hop the sound began at: the first, or the first after a silence
+  int silentHops_ = 0;          // consecutive silent hops
+  double period_ = 0;           // samples per beat; 0: no grid
+  double combPeriod_ = 0;       // samples per beat, from the comb's latest estimate
+  double combTracked_ = 0;      // hops per pulse, the period the comb follows
+  double next_ = 0;             // the next grid point; valid while period_ > 0
+  std::int64_t counted_ = -1;   // the latest beat counted
   static constexpr int kCountedKept = 32;
   std::array<std::int64_t, kCountedKept> countedRing_{};  // the latest beats counted
   int countedCount_ = 0;

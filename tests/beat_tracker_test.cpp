@@ -286,6 +286,24 @@ TEST(BeatTracker, SilenceAndLossDropTheConfidence) {
   tracker.Feed(silence);
   EXPECT_FALSE(tracker.Take().beat);
 
+  // After the silence between two songs, what follows is judged on its own: a pad is never
+  // taken for a beat, and the next song's tempo is its own from the start.
+  BeatTracker between;
+  Listen(between, MakeBeatTrack({"kick 90", Groove::kFourOnTheFloor, 90, 0, 0, false, 0, 12}));
+  for (const TrackRecipe& next :
+       {TrackRecipe{"pad under pink noise", Groove::kPad, 0, 0, 0, true, 0, 12},
+        TrackRecipe{"break 136 under pink noise", Groove::kDrumBreak, 136, 0, 0, true, 0, 12}}) {
+    SCOPED_TRACE(next.name);
+    between.Feed(std::vector<std::int16_t>(3 * BeatTrack::kSampleRate, 0));
+    for (const Report& r : Reports(between, MakeBeatTrack(next).samples)) {
+      if (!r.confident) continue;
+      if (next.groove == Groove::kPad)
+        ADD_FAILURE() << "confident at " << r.bpm << " bpm " << r.takenAt << " s into the pad";
+      else
+        EXPECT_NEAR(r.bpm, next.bpm, next.bpm * 0.02) << r.takenAt;
+    }
+  }
+
   BeatTracker lost;
   Listen(lost, MakeBeatTrack({"kick 120", Groove::kFourOnTheFloor, 120, 0, 0, false, 0, 12}));
   lost.Reset();
