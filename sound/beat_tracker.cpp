@@ -193,7 +193,8 @@ void BeatTracker::EstimateTempo() {
     }
   }
   const double change = period_ > 0 ? std::abs(combPeriod_ - period_) / period_ : 1.0;
-  steadyEstimates_ = change <= kNewPeriod ? steadyEstimates_ + 1 : 0;
+  // A period the comb took over has held through the estimates it won.
+  steadyEstimates_ = estimate.tookOver ? kSteadyEstimates : change <= kNewPeriod ? steadyEstimates_ + 1 : 0;
   // The low band alone may beat more clearly, under a bed of noise.
   for (int i = 0; i < kKept; ++i) window_[i] = lows_[(hop_ + 1 + i) % kKept];
   strength_ = std::max(estimate.strength, comb_->Strength(window_.data(), estimate.period));

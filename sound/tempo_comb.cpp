@@ -100,7 +100,7 @@ TempoComb::Estimate TempoComb::Run(const float* onsets, double current) {
     challenger_ = best;
     if (wins_ >= kSwitchWins) {
       Forget();
-      return {best, strengthOf(best)};
+      return {best, strengthOf(best), true};
     }
   } else {
     Forget();

@@ -24,8 +24,9 @@ class TempoComb {
   static constexpr int kHarmonics = 4;
 
   struct Estimate {
-    double period = 0;   // frames per beat; 0: no estimate
-    float strength = 0;  // the comb's peak against its mean over all periods
+    double period = 0;      // frames per beat; 0: no estimate
+    float strength = 0;     // the comb's peak against its mean over all periods
+    bool tookOver = false;  // a challenger that won several estimates in a row replaced `current`
   };
 
   // `onsets` holds kFrames values, oldest first. `current` is the period followed now (0:
