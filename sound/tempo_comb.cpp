@@ -15,6 +15,10 @@ constexpr double kTrackWidth = 0.125;
 // A challenger must beat the current period's comb by this factor, this many times in a row.
 constexpr float kSwitchMargin = 1.15f;
 constexpr int kSwitchWins = 10;
+// A win by this factor, by a challenger whose peak stands this far above the comb's mean,
+// counts twice: a clear new tempo takes over in half the time.
+constexpr float kClearMargin = 1.3f;
+constexpr float kClearStrength = 3.0f;
 // Two periods within this share of each other are the same.
 constexpr double kSame = 0.04;
 
@@ -96,7 +100,10 @@ TempoComb::Estimate TempoComb::Run(const float* onsets, double current) {
   const bool differs = std::abs(best - tracked) > kSame * tracked;
   const bool stronger = bestScore > kSwitchMargin * static_cast<float>(Comb(tracked) * Rayleigh(tracked));
   if (differs && stronger) {
-    wins_ = challenger_ > 0 && std::abs(best - challenger_) <= kSame * challenger_ ? wins_ + 1 : 1;
+    const bool clear = bestScore > kClearMargin * static_cast<float>(Comb(tracked) * Rayleigh(tracked)) &&
+                       StrengthOf(best) >= kClearStrength;
+    const int win = clear ? 2 : 1;
+    wins_ = challenger_ > 0 && std::abs(best - challenger_) <= kSame * challenger_ ? wins_ + win : win;
     challenger_ = best;
     if (wins_ >= kSwitchWins) {
       Forget();

@@ -7,7 +7,8 @@
 //
 // Tracking: once the tracker follows a period, the comb's choice near it (within a Gaussian
 // of an eighth of it) wins unless another period, one the weighting prefers with no regard to
-// the current one, stays clearly stronger for several estimates in a row.
+// the current one, stays clearly stronger for several estimates in a row (half as many when it
+// is much stronger and its peak stands far out).
 //
 // One thread at a time; Estimate allocates nothing.
 #pragma once

@@ -29,6 +29,8 @@ TEST(TempoComb, ANewPulseTakesOverAfterWinningEstimatesInARow) {
   // The followed pulse at 40 frames a beat, the new one at 60.
   const Case cases[] = {
       {"a pulse a little stronger than the old one", 0.7f, 10},
+      {"a pulse much stronger than the old one", 0.5f, 5},
+      {"the new pulse alone", 0.0f, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
