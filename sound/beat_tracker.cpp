@@ -144,13 +144,16 @@ void BeatTracker::RunHop() {
   const bool was = confident_.load(std::memory_order_relaxed);
   const bool usable = period_ > 0 && 60.0 * kSampleRate / period_ <= kMaxConfidentBpm;
   const bool periodic = strength_ >= kPeriodic || (eighthsToo_ && strength_ >= kWeakPeriodic) ||
-                        (heard >= kLiftHops && strength_ >= kFairPeriodic && lift_ >= kClearLift);
+                        (heard >= kLiftHops && strength_ >= kFairPeriodic && lift_ >= kClearLift) || Regaining();
   const bool evidence =
       lift_ >= (heard < kLiftHops ? kEarlyLift : kOnBeatLift) && periodic && steadyEstimates_ >= kSteadyEstimates;
   evidenceHops_ = usable && evidence ? evidenceHops_ + 1 : 0;
   const bool confident = usable && (was ? lift_ >= kStayLift : evidenceHops_ >= kEvidenceHops);
   confident_.store(confident, std::memory_order_relaxed);
-  if (confident) ReportAhead(hopEnd);
+  if (confident) {
+    heldPeriod_ = period_;
+    ReportAhead(hopEnd);
+  }
   if (period_ > 0) bpm_.store(static_cast<float>(60.0 * kSampleRate / period_), std::memory_order_relaxed);
   ++hop_;
 }
@@ -164,11 +167,16 @@ void BeatTracker::Forget() {
   evidenceHops_ = 0;
   strength_ = 0;
   eighthsToo_ = false;
+  heldPeriod_ = 0;
   comb_->Forget();
   onsets_ = {};
   lows_ = {};
   both_ = {};
   countedCount_ = 0;
+}
+
+bool BeatTracker::Regaining() const {
+  return heldPeriod_ > 0 && period_ > 0 && std::abs(period_ - heldPeriod_) <= kNewPeriod * heldPeriod_;
 }
 
 void BeatTracker::EstimateTempo() {

@@ -14,7 +14,9 @@
 //    grid's beats clearly more often than evenly (the lift), the comb's peak must stand out,
 //    and the period must hold over a few estimates. The tempo becomes confident at kOnBeatLift
 //    and stays so down to kStayLift, so that a fill or a break does not hand the lights back;
-//    a second of silence drops it and the grid at once, and what follows is heard afresh.
+//    after a break long enough to lose it, the tempo it had is trusted again at kOnBeatLift
+//    without waiting for the comb's peak, which the break still dulls. A second of silence
+//    drops it and the grid at once, and what follows is heard afresh.
 //
 // The grid point of a beat is its estimate; the report to Take comes a lead ahead of it while
 // the tempo is confident, so that the step line the engine starts on the report reaches the
@@ -92,6 +94,8 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   void RunHop();
   void Forget();
   void EstimateTempo();
+  // The grid's period is the one the tempo was confident at before it lost the beat.
+  bool Regaining() const;
   // The sample of the latest beat of the pulse train with `period` samples per beat that best
   // matches the envelope of the last seconds, and how well it matches.
   struct Phase {
@@ -150,6 +154,7 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   int evidenceHops_ = 0;       // hops in a row with the evidence to become confident
   float strength_ = 0;         // the comb's latest peak against its mean
   bool eighthsToo_ = false;    // the comb hears half the period about as well as the period
+  double heldPeriod_ = 0;      // the period the tempo was last confident at, in this sound
   float lift_ = 0;
   const double lead_;        // samples
   double reported_ = -1e18;  // grid point of the latest report

@@ -275,6 +275,48 @@ TEST(BeatTracker, StaysConfidentThroughABreakInTheDrums) {
   EXPECT_TRUE(confidentThroughout);
 }
 
+TEST(BeatTracker, RegainsTheTempoSoonAfterALongBreak) {
+  // Eight seconds of a pad under the same noise bed in place of the drums lose the confidence;
+  // when the drums come back on the same tempo it returns within two seconds, while the comb's
+  // window still holds the break. A pad that goes on never brings it back.
+  constexpr int kRate = BeatTrack::kSampleRate;
+  struct Case {
+    Groove groove;
+    const char* name;
+    int drumsBackAt;  // seconds; past the end: never
+  };
+  const Case cases[] = {
+      {Groove::kFourOnTheFloor, "kick 128 under pink noise", 18},
+      {Groove::kBackbeat, "backbeat 128 under pink noise", 18},
+      {Groove::kFourOnTheFloor, "kick 128 then a pad, under pink noise", 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BeatTrack drums = MakeBeatTrack({c.name, c.groove, 128, 0, 0, true, 0, 30});
+    const BeatTrack pad = MakeBeatTrack({"pad", Groove::kPad, 128, 0, 0, true, 0, 20});
+    std::vector<std::int16_t> samples = drums.samples;
+    std::copy(pad.samples.begin(), pad.samples.begin() + (c.drumsBackAt - 10) * kRate, samples.begin() + 10 * kRate);
+    BeatTracker tracker;
+    double lost = -1, back = -1;
+    const std::span<const std::int16_t> all(samples);
+    for (std::size_t at = 0; at + kFragment <= all.size(); at += kFragment) {
+      tracker.Feed(all.subspan(at, kFragment));
+      const double now = static_cast<double>(at + kFragment) / kRate;
+      const bool confident = tracker.Tempo().confident;
+      if (now > 10 && lost < 0 && !confident) lost = now;
+      if (lost > 0 && back < 0 && confident) back = now;
+    }
+    EXPECT_GT(lost, 10);
+    EXPECT_LT(lost, c.drumsBackAt);
+    if (c.drumsBackAt < 30) {
+      EXPECT_GT(back, c.drumsBackAt);
+      EXPECT_LT(back, c.drumsBackAt + 2.0);
+    } else {
+      EXPECT_LT(back, 0);
+    }
+  }
+}
+
 TEST(BeatTracker, SilenceAndLossDropTheConfidence) {
   BeatTracker tracker;
   Listen(tracker, MakeBeatTrack({"kick 120", Groove::kFourOnTheFloor, 120, 0, 0, false, 0, 12}));
