@@ -30,8 +30,8 @@ constexpr float kAlternation = 2.0f;
 // period, for the tempo to become confident.
 constexpr float kPeriodic = 2.0f;
 constexpr int kSteadyEstimates = 2;
-// ... and for this many hops in a row (about a quarter of a second).
-constexpr int kEvidenceHops = 22;
+// ... and for this many hops in a row (about an eighth of a second).
+constexpr int kEvidenceHops = 11;
 // A comb peak down to kWeakPeriodic will do when the comb hears the beat's eighths as well, at
 // kEighthsPeriodic (a slow beat only: its eighths within the comb's range).
 constexpr float kWeakPeriodic = 1.6f;
