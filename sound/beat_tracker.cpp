@@ -25,7 +25,7 @@ constexpr double kNewPhase = 0.15;
 // A pulse faster than about 160 bpm whose every other beat matches the onsets this many times
 // as well as the ones between is taken as eighths.
 constexpr double kFastPeriodSeconds = 60.0 / 160;
-constexpr float kAlternation = 2.0f;
+constexpr float kAlternation = 1.45f;
 // The comb's peak must stand this far above its mean, for this many estimates in a row at one
 // period, for the tempo to become confident.
 constexpr float kPeriodic = 2.0f;
