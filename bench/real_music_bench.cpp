@@ -6,7 +6,8 @@
 // RhythmExtractor2013). Per recording:
 //  - F: the reported beats' grid times within +-70 ms of a reference beat, from 5 s on;
 //  - conf: the share of the time from 5 s on with a confident tempo; first: the time of the
-//    first beat stepped on (nan: none);
+//    first beat stepped on (nan: none); heard: the time from which the beat can be heard in the
+//    onsets on the reference's beats (RealRecording::beatHeardFrom), later than 0 after an intro;
 //  - half: the share of the steps from 5 s on that fall half a beat off (within 70 ms of the
 //    middle between two reference beats);
 //  - tempo: the median confident tempo against the reference's (1, 2, 1/2, 3, 1/3, 3/2, 2/3);
@@ -119,8 +120,8 @@ void BM_RealMusicBeats(benchmark::State& bench) {
   for (auto _ : bench) {
     std::printf("the tracker alone, fed 10 ms fragments%s; lpt: step at the port after the reference beat, ms\n",
                 backToBack ? ", one recording after the other with 3 s of silence between" : "");
-    std::printf("%-22s %6s %5s %6s %5s %5s %8s %7s   %6s %5s %5s %5s  %s\n", "recording", "F", "conf", "first", "half",
-                "tempo", "lpt med", "lpt p95", "refbpm", "rconf", "lowon", "lowof", "set aside");
+    std::printf("%-22s %6s %5s %6s %5s %5s %5s %8s %7s   %6s %5s %5s %5s  %s\n", "recording", "F", "conf", "first",
+                "heard", "half", "tempo", "lpt med", "lpt p95", "refbpm", "rconf", "lowon", "lowof", "set aside");
     const bool timeline = std::getenv("GLIMMORA_REAL_MUSIC_TIMELINE") != nullptr;
     double fSum = 0, confSum = 0, noBeatConfSum = 0, feedSeconds = 0;
     std::size_t fragments = 0;
@@ -138,16 +139,17 @@ void BM_RealMusicBeats(benchmark::State& bench) {
         const double minutes = (static_cast<double>(recording.samples.size()) / kRate - kBeatSettleSeconds) / 60;
         const auto late =
             std::count_if(run.grid.begin(), run.grid.end(), [](double t) { return t >= kBeatSettleSeconds; });
-        std::printf("%-22s %6s %5.2f %6.1f %5s %5.0f %8s %7s   no beat: %.0f steps a minute\n", recording.name.c_str(),
-                    "-", run.confidentShare, run.firstStep, "-", bpm, "-", "-", static_cast<double>(late) / minutes);
+        std::printf("%-22s %6s %5.2f %6.1f %5s %5s %5.0f %8s %7s   no beat: %.0f steps a minute\n",
+                    recording.name.c_str(), "-", run.confidentShare, run.firstStep, "-", "-", bpm, "-", "-",
+                    static_cast<double>(late) / minutes);
         noBeatConfSum += run.confidentShare;
         ++noBeat;
         continue;
       }
       const double f = BeatFMeasure(run.grid, recording.beats, kBeatSettleSeconds, kBeatTolerance);
       const std::vector<double> offsets = StepOffsetsMs(run.lpt, recording.beats, kBeatSettleSeconds);
-      std::printf("%-22s %6.3f %5.2f %6.1f %5.2f %5s %8.1f %7.1f   %6.1f %5.2f %5.2f %5.2f  %s\n",
-                  recording.name.c_str(), f, run.confidentShare, run.firstStep,
+      std::printf("%-22s %6.3f %5.2f %6.1f %5.1f %5.2f %5s %8.1f %7.1f   %6.1f %5.2f %5.2f %5.2f  %s\n",
+                  recording.name.c_str(), f, run.confidentShare, run.firstStep, recording.beatHeardFrom,
                   HalfBeatShare(run.grid, recording.beats, kBeatSettleSeconds, kBeatTolerance),
                   TempoRatioName(bpm, recording.bpm).c_str(), Percentile(offsets, 0.5), Percentile(offsets, 0.95),
                   recording.bpm, recording.confidence, recording.lowOnBeat, recording.lowOffBeat,

@@ -11,7 +11,8 @@
 //  - beat: the share of the time from 5 s on spent stepping on beats, and first: the time of
 //    the first step on a beat (nan: none). At its own speed the effect steps every 3 s or
 //    more, on the beat at the beat's period: a step less than 2.5 s after the one before is
-//    taken as one on a beat;
+//    taken as one on a beat; heard: the time from which the beat can be heard in the onsets on
+//    the reference's beats (RealRecording::beatHeardFrom), later than 0 after an intro;
 //  - half: the share of the steps on a beat that fall half a beat off; tempo: their median
 //    spacing against the reference's beat (1, 2, 1/2, 3, 1/3, 3/2, 2/3);
 //  - lpt median, p95: the step on a beat nearest each reference beat, signed, in ms;
@@ -178,8 +179,8 @@ void BM_RealMusicRun(benchmark::State& bench) {
 
     std::printf("the real program, %s; steps at the port, ms after the reference beat\n",
                 loaded ? "under stress-ng --cpu 2" : "quiet");
-    std::printf("%-22s %6s %5s %6s %5s %5s %8s %7s %6s  %s\n", "recording", "F", "beat", "first", "half", "tempo",
-                "lpt med", "lpt p95", "cpu %", "set aside");
+    std::printf("%-22s %6s %5s %6s %5s %5s %5s %8s %7s %6s  %s\n", "recording", "F", "beat", "first", "heard", "half",
+                "tempo", "lpt med", "lpt p95", "cpu %", "set aside");
     const std::string kept = rig.KeptFolder() + "real_music_run_" + (loaded ? "loaded" : "quiet");
     std::filesystem::copy_file(rig.PortLog(), kept + "_lpt.log", std::filesystem::copy_options::overwrite_existing);
     std::ofstream origins(kept + "_origins.txt");
@@ -197,15 +198,16 @@ void BM_RealMusicRun(benchmark::State& bench) {
       seconds += length;
       const LiveScore score = Score(steps, recording);
       if (!recording.hasBeat) {
-        std::printf("%-22s %6s %5.2f %6.1f %5s %5s %8s %7s %6.1f  no beat\n", recording.name.c_str(), "-",
-                    score.beatShare, score.first, "-", score.tempo.c_str(), "-", "-", 100 * cpuShare);
+        std::printf("%-22s %6s %5.2f %6.1f %5s %5s %5s %8s %7s %6.1f  no beat\n", recording.name.c_str(), "-",
+                    score.beatShare, score.first, "-", "-", score.tempo.c_str(), "-", "-", 100 * cpuShare);
         noBeatSum += score.beatShare;
         ++noBeat;
         continue;
       }
-      std::printf("%-22s %6.3f %5.2f %6.1f %5.2f %5s %8.1f %7.1f %6.1f  %s\n", recording.name.c_str(), score.f,
-                  score.beatShare, score.first, score.half, score.tempo.c_str(), Percentile(score.offsetsMs, 0.5),
-                  Percentile(score.offsetsMs, 0.95), 100 * cpuShare, recording.setAside.c_str());
+      std::printf("%-22s %6.3f %5.2f %6.1f %5.1f %5.2f %5s %8.1f %7.1f %6.1f  %s\n", recording.name.c_str(), score.f,
+                  score.beatShare, score.first, recording.beatHeardFrom, score.half, score.tempo.c_str(),
+                  Percentile(score.offsetsMs, 0.5), Percentile(score.offsetsMs, 0.95), 100 * cpuShare,
+                  recording.setAside.c_str());
       if (!recording.setAside.empty()) continue;
       fSum += score.f;
       beatSum += score.beatShare;

@@ -24,6 +24,11 @@ struct RealRecording {
   double lowOnBeat = 0;       // mean strongest low-band rise near the reference's beats,
   double lowOffBeat = 0;      // and half a beat later
   std::vector<double> beats;  // seconds from the start of the cut
+  // The first time from which the beat can be heard: the start of the first 2.5 s in which the
+  // onsets (sound/onset_envelope.h, of the whole sound or of its low band) fall on the
+  // reference's beats at least twice as often as evenly. A cut that opens on an intro without
+  // drums starts its beat later than its first sample. NaN without a beat or when never.
+  double beatHeardFrom = 0;
   // Why the reference is not trusted, empty when it is: low confidence, or the low band rising
   // more strongly half a beat later (locked onto the off-beat).
   std::string setAside;
