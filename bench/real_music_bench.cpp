@@ -1,9 +1,9 @@
 // The beat tracker alone on real music (bench/real_music/tracks.txt, fetched with
 // bench/real_music/fetch.sh): each 45 s recording fed in 10 ms fragments, as the capture
-// delivers them, to a tracker of its own (back_to_back:0), or all to one tracker one after the
-// other with 3 s of silence before each, as the live run plays them (back_to_back:1); and the beats the engine would
-// step on (reported while the tempo is confident) scored against the offline reference (Essentia's
-// RhythmExtractor2013). Per recording:
+// delivers them, to a tracker as if new (back_to_back:0), or all to one tracker one after the
+// other with 3 s of silence before each, as the live run plays them (back_to_back:1); and the
+// beats the engine would step on (reported while the tempo is confident) scored against the
+// offline reference (Essentia's RhythmExtractor2013). Per recording:
 //  - F: the reported beats' grid times within +-70 ms of a reference beat, from 5 s on;
 //  - conf: the share of the time from 5 s on with a confident tempo; first: the time of the
 //    first beat stepped on (nan: none); heard: the time from which the beat can be heard in the
@@ -107,7 +107,7 @@ bool Selected(const std::string& name) {
   return list.find("," + name + ",") != std::string::npos;
 }
 
-// Each recording on a tracker of its own, or, with `backToBack`, all on one tracker one after
+// Each recording on a tracker reset to new, or, with `backToBack`, all on one tracker one after
 // the other, each after kSilenceSeconds of silence, as the live run plays them.
 void BM_RealMusicBeats(benchmark::State& bench) {
   const bool backToBack = bench.range(0) != 0;
@@ -119,18 +119,18 @@ void BM_RealMusicBeats(benchmark::State& bench) {
   }
   for (auto _ : bench) {
     std::printf("the tracker alone, fed 10 ms fragments%s; lpt: step at the port after the reference beat, ms\n",
-                backToBack ? ", one recording after the other with 3 s of silence between" : "");
+                backToBack ? ", one recording after the other with silence between" : "");
     std::printf("%-22s %6s %5s %6s %5s %5s %5s %8s %7s   %6s %5s %5s %5s  %s\n", "recording", "F", "conf", "first",
                 "heard", "half", "tempo", "lpt med", "lpt p95", "refbpm", "rconf", "lowon", "lowof", "set aside");
     const bool timeline = std::getenv("GLIMMORA_REAL_MUSIC_TIMELINE") != nullptr;
     double fSum = 0, confSum = 0, noBeatConfSum = 0, feedSeconds = 0;
     std::size_t fragments = 0;
     int scored = 0, noBeat = 0;
-    BeatTracker shared;
+    BeatTracker tracker;
     for (const RealRecording& recording : recordings) {
       if (!Selected(recording.name)) continue;
-      BeatTracker own;
-      const TrackRun run = backToBack ? Run(shared, recording, kSilenceSeconds) : Run(own, recording, 0);
+      if (!backToBack) tracker.Reset();
+      const TrackRun run = Run(tracker, recording, backToBack ? kSilenceSeconds : 0);
       feedSeconds += run.feedSeconds;
       fragments += run.fragments;
       if (timeline) std::printf("  %s\n", run.timeline.c_str());

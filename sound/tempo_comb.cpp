@@ -90,29 +90,27 @@ TempoComb::Estimate TempoComb::Run(const float* onsets, double current) {
     }
   }
   if (best <= 0) return {};
-  const auto strengthOf = [&](double period) { return StrengthOf(period); };
   if (current <= 0 || tracked <= 0) {
     Forget();
-    return {best, strengthOf(best)};
+    return {best, StrengthOf(best)};
   }
   // The free choice takes over when it stays clearly stronger than the tracked one, once
   // both are weighed alike.
   const bool differs = std::abs(best - tracked) > kSame * tracked;
-  const bool stronger = bestScore > kSwitchMargin * static_cast<float>(Comb(tracked) * Rayleigh(tracked));
-  if (differs && stronger) {
-    const bool clear = bestScore > kClearMargin * static_cast<float>(Comb(tracked) * Rayleigh(tracked)) &&
-                       StrengthOf(best) >= kClearStrength;
+  const auto trackedWeighted = static_cast<float>(Comb(tracked) * Rayleigh(tracked));
+  if (differs && bestScore > kSwitchMargin * trackedWeighted) {
+    const bool clear = bestScore > kClearMargin * trackedWeighted && StrengthOf(best) >= kClearStrength;
     const int win = clear ? 2 : 1;
     wins_ = challenger_ > 0 && std::abs(best - challenger_) <= kSame * challenger_ ? wins_ + win : win;
     challenger_ = best;
     if (wins_ >= kSwitchWins) {
       Forget();
-      return {best, strengthOf(best), true};
+      return {best, StrengthOf(best), true};
     }
   } else {
     Forget();
   }
-  return {tracked, strengthOf(tracked)};
+  return {tracked, StrengthOf(tracked)};
 }
 
 }  // namespace glimmora
