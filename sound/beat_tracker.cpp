@@ -45,23 +45,19 @@ constexpr float kClearLift = 3.0f;
 // this factor less.
 constexpr double kPhaseSeconds = 4.0;
 constexpr float kPhaseDecay = 0.85f;
-// The grid is checked against the best pulse train every this many hops (about 1 s); one off
-// the grid that matches more than this factor better at two checks takes over, unless a check
-// between them found the grid matching as well (a check where it is better but by less than
-// the factor keeps the count: the margin comes and goes as the beats fall in the window).
+// The grid is checked against the best pulse train every this many hops (about 1 s); one
+// more than this factor better, off the grid, twice in a row, takes over.
 constexpr int kPhaseCheckHops = 86;
 constexpr float kPhaseMargin = 1.4f;
 constexpr int kPhaseChallenges = 2;
 constexpr double kOffGrid = 0.2;  // of a period
 // After each counted beat: the onsets within this share of a period either side, weighed by
 // a Gaussian this share wide; the strongest pulls the grid this share of the way, and the
-// period this share of it, when it stands out at this many times the mean onset. The period
-// gain is small: onsets just off the beat (a pickup, a slow attack) would otherwise pull the
-// period away from the comb's and the grid off the beat where the beats do not stand out.
+// period this share of it, when it stands out at this many times the mean onset.
 constexpr double kSearch = 0.2;
 constexpr double kSearchWidth = 0.1;
 constexpr double kPhaseGain = 0.5;
-constexpr double kPeriodGain = 0.06;
+constexpr double kPeriodGain = 0.1;
 constexpr float kStandsOut = 2.0f;
 // The period the beats refine stays within this share of the comb's.
 constexpr double kPeriodLeeway = 0.03;
@@ -227,14 +223,13 @@ void BeatTracker::EstimateTempo() {
   // plays between the beats.
   const Phase best = BestPhase(period_, both_);
   const double since = best.at - next_;
-  const bool offGrid = std::abs(since - std::round(since / period_) * period_) > kOffGrid * period_;
-  const float grid = PhaseScore(next_, period_, both_);
-  if (offGrid && best.score > kPhaseMargin * grid) {
+  const double off = std::abs(since - std::round(since / period_) * period_);
+  if (off > kOffGrid * period_ && best.score > kPhaseMargin * PhaseScore(next_, period_, both_)) {
     if (++phaseChallenges_ >= kPhaseChallenges) {
       SetGrid(best.at, period_);
       phaseChallenges_ = 0;
     }
-  } else if (!offGrid || best.score <= grid) {
+  } else {
     phaseChallenges_ = 0;
   }
 }

@@ -8,8 +8,8 @@
 //    after each beat the strongest onset near it, when it stands out, pulls the grid part of
 //    the way to it and nudges the period (a phase-locked loop). Every second or so the grid is
 //    checked against the best pulse train of the whole sound and the low band together; one
-//    that matches them clearly better at two checks, with none between where the grid matched
-//    as well, takes over (the grid had slipped off the beat);
+//    that matches them clearly better for two checks in a row takes over (the grid had slipped
+//    off the beat);
 //  - the confidence: the onsets (of the whole sound or of its low band) must fall near the
 //    grid's beats clearly more often than evenly (the lift), the comb's peak must stand out,
 //    and the period must hold over a few estimates. The tempo becomes confident at kOnBeatLift
@@ -149,7 +149,7 @@ class BeatTracker : public BeatSource, public SoundConsumer {
   std::array<std::int64_t, kCountedKept> countedRing_{};  // the latest beats counted
   int countedCount_ = 0;
   std::int64_t checked_ = -1;  // the latest counted beat whose phase was corrected
-  int phaseChallenges_ = 0;    // checks that found a clearly better grid, none between where the grid held
+  int phaseChallenges_ = 0;    // checks in a row that found a better grid
   int steadyEstimates_ = 0;    // comb estimates in a row near the grid's period
   int evidenceHops_ = 0;       // hops in a row with the evidence to become confident
   float strength_ = 0;         // the comb's latest peak against its mean
