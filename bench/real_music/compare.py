@@ -38,6 +38,7 @@ def shown(value):
 
 
 def main():
+    show_all = "--all" in sys.argv[1:]
     args = [a for a in sys.argv[1:] if a != "--all"]
     if len(args) != 2:
         sys.exit(__doc__)
@@ -47,8 +48,8 @@ def main():
     print(f"{'recording':24s} {'new tracker':>16s}   {'back to back':>16s}")
     for name in names:
         pairs = [(b.get(name), a.get(name)) for b, a in zip(before, after)]
-        moved = any(x is None or y is None or abs(x - y) > 0.005 for x, y in pairs)
-        if name == "mean" or moved or "--all" in sys.argv:
+        moved = any(x != y and (x is None or y is None or abs(x - y) > 0.005) for x, y in pairs)
+        if name == "mean" or moved or show_all:
             cells = "   ".join(f"{shown(x)} -> {shown(y)}" for x, y in pairs)
             print(f"{name:24s} {cells}")
 
